@@ -1,0 +1,63 @@
+// What the layer's modules share with each other. Each module keeps its own
+// state at file scope; the others reach it only through these functions.
+#pragma once
+
+#include "platform_test.h"
+#include "raylib.h"
+
+struct GLFWwindow;
+
+namespace rlp {
+
+// ---- core.cpp ---------------------------------------------------------------
+GLFWwindow *Window();            // nullptr when no window is open
+int RenderWidth();               // framebuffer size in pixels
+int RenderHeight();
+
+// ---- testing.cpp: the test facility's state -----------------------------------
+bool Tracing();                   // a trace is recording and no shape call is in progress
+void Record(const pt::Event &event);
+// Held by a shape function while it runs, so that the rlgl vertices it makes are
+// not recorded one by one beside the shape's own event.
+struct TraceMute {
+    TraceMute();
+    ~TraceMute();
+    TraceMute(const TraceMute &) = delete;
+    TraceMute &operator=(const TraceMute &) = delete;
+};
+bool ScriptActive();
+float FixedFrameTime();           // 0 when timing is real
+// Applies the next scripted frame's keys; returns false when the script has run out.
+bool AdvanceScript(bool current[], bool previous[], int keyCount);
+void RunFrameHook(int frame);
+
+// ---- batch.cpp: the one vertex batch --------------------------------------------
+bool BatchInit();                 // after the GL context exists; false on failure
+void BatchShutdown();
+void BatchFlush();                // draws and empties what the batch holds
+void BatchBeginFrame(int width, int height);    // 2D pixel projection, depth test off
+void BatchBegin3D(const Camera3D &camera, int width, int height);
+void BatchEnd3D(int width, int height);
+void BatchEndFrame();            // flush; closes the frame's draw-call count
+unsigned int BatchWhiteTexture();
+int BatchLastFrameDrawCalls();
+
+// ---- text.cpp -------------------------------------------------------------------------
+bool FontInit();                  // uploads the built-in font's texture
+void FontShutdown();
+
+// ---- capture.cpp ----------------------------------------------------------------------
+// Called by EndDrawing after the frame is drawn, before it is presented: F12 and
+// Ctrl+F12 handling, the recording label, GIF frame capture.
+void CaptureEndFrame();
+void CaptureClose();              // finishes a recording still running at CloseWindow
+
+// ---- image.cpp ------------------------------------------------------------------------
+void SeedRandomFromClock();
+// Writes RGBA8 pixels (top row first) as a PNG; false on failure.
+bool WritePng(const char *fileName, const unsigned char *rgba, int width, int height);
+
+// ---- shared helpers --------------------------------------------------------------------
+bool FileExists(const char *fileName);
+
+}  // namespace rlp

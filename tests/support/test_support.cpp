@@ -1,0 +1,48 @@
+#include "test_support.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <random>
+
+namespace {
+std::atomic<std::size_t> allocations{0};
+}
+
+// Counting every operator new lets a test prove that a code path allocates nothing.
+void *operator new(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void *p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void *operator new[](std::size_t size) { return operator new(size); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+
+namespace test {
+
+ScratchDir::ScratchDir() : previous(std::filesystem::current_path())
+{
+    std::random_device rd;
+    for (;;) {
+        dir = std::filesystem::temp_directory_path() / ("vorlingo-test-" + std::to_string(rd()));
+        if (std::filesystem::create_directory(dir)) break;
+    }
+    std::filesystem::current_path(dir);
+}
+
+ScratchDir::~ScratchDir()
+{
+    std::error_code ec;
+    std::filesystem::current_path(previous, ec);
+    std::filesystem::remove_all(dir, ec);
+}
+
+std::size_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+
+std::filesystem::path SourceDir() { return VORLINGO_SOURCE_DIR; }
+
+}  // namespace test
