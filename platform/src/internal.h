@@ -13,6 +13,11 @@ namespace rlp {
 GLFWwindow *Window();            // nullptr when no window is open
 int RenderWidth();               // framebuffer size in pixels
 int RenderHeight();
+// For the test facility: `keys` become the held set and what was held becomes
+// last frame's, as a poll of real input would (the exit key latches likewise).
+void SetHeldKeys(const std::vector<int> &keys);
+void RequestClose();              // WindowShouldClose() is true from now on
+void ResetInput();                // nothing held now or last frame; no close request
 
 // ---- testing.cpp: the test facility's state -----------------------------------
 bool Tracing();                   // a trace is recording and no shape call is in progress

@@ -1,0 +1,148 @@
+// The test facility: fixed frame time, scripted keys, the frame hook, the draw
+// trace and framebuffer read-back.
+#include "gl.h"
+#include "internal.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+namespace {
+
+float fixedFrameTime;
+
+bool scriptLoaded;
+std::vector<std::vector<int>> script;
+size_t scriptNext;
+
+std::function<void(int)> frameHook;
+unsigned hookGeneration;   // tells a running hook apart from one set while it ran
+
+bool recording;
+int muteDepth;
+std::vector<pt::Event> trace;
+
+}  // namespace
+
+namespace rlp {
+
+bool Tracing() { return recording && muteDepth == 0; }
+void Record(const pt::Event &event) { trace.push_back(event); }
+TraceMute::TraceMute() { muteDepth++; }
+TraceMute::~TraceMute() { muteDepth--; }
+
+bool ScriptActive() { return scriptLoaded; }
+float FixedFrameTime() { return fixedFrameTime; }
+
+bool AdvanceScript(bool current[], bool previous[], int keyCount)
+{
+    std::memcpy(previous, current, keyCount * sizeof(bool));
+    std::memset(current, 0, keyCount * sizeof(bool));
+    if (scriptNext >= script.size()) return false;
+    for (int key : script[scriptNext])
+        if (key >= 0 && key < keyCount) current[key] = true;
+    scriptNext++;
+    return true;
+}
+
+void RunFrameHook(int frame)
+{
+    if (!frameHook) return;
+    // The hook may replace or remove itself; never destroy it while it runs.
+    std::function<void(int)> running = std::move(frameHook);
+    frameHook = nullptr;
+    unsigned generation = ++hookGeneration;
+    running(frame);
+    if (generation == hookGeneration) frameHook = std::move(running);
+}
+
+}  // namespace rlp
+
+namespace pt {
+
+void SetFixedFrameTime(float seconds) { fixedFrameTime = seconds > 0 ? seconds : 0; }
+
+void SetKeyScript(std::vector<std::vector<int>> frames)
+{
+    script = std::move(frames);
+    scriptLoaded = true;
+    scriptNext = 1;
+    if (script.empty()) rlp::RequestClose();
+    else rlp::SetHeldKeys(script[0]);
+}
+
+void SetKeysDown(std::vector<int> keys) { rlp::SetHeldKeys(keys); }
+
+void Reset()
+{
+    script.clear();
+    scriptLoaded = false;
+    scriptNext = 0;
+    fixedFrameTime = 0;
+    frameHook = nullptr;
+    hookGeneration++;
+    rlp::ResetInput();
+}
+
+void SetFrameHook(std::function<void(int frame)> hook)
+{
+    frameHook = std::move(hook);
+    hookGeneration++;
+}
+
+Image ReadFramebuffer()
+{
+    Image image{};
+    int width = rlp::RenderWidth(), height = rlp::RenderHeight();
+    if (!rlp::Window() || width <= 0 || height <= 0) {
+        TraceLog(LOG_WARNING, "TEST: No window to read pixels from");
+        return image;
+    }
+    size_t row = static_cast<size_t>(width) * 4;
+    auto *pixels = static_cast<unsigned char *>(std::malloc(row * height));
+    if (!pixels) return image;
+    rlp::BatchFlush();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    // GL counts rows from the bottom.
+    for (int y = 0; y < height / 2; y++)
+        std::swap_ranges(pixels + y * row, pixels + (y + 1) * row, pixels + (height - 1 - y) * row);
+    image.data = pixels;
+    image.width = width;
+    image.height = height;
+    image.mipmaps = 1;
+    image.format = PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
+    return image;
+}
+
+Color ReadPixel(int x, int y)
+{
+    int width = rlp::RenderWidth(), height = rlp::RenderHeight();
+    if (!rlp::Window() || x < 0 || y < 0 || x >= width || y >= height) return Color{};
+    unsigned char rgba[4] = {};
+    rlp::BatchFlush();
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    return Color{rgba[0], rgba[1], rgba[2], rgba[3]};
+}
+
+int LastFrameDrawCalls() { return rlp::BatchLastFrameDrawCalls(); }
+
+void BeginTrace()
+{
+    trace.clear();
+    recording = true;
+}
+
+std::vector<Event> EndTrace()
+{
+    recording = false;
+    return std::exchange(trace, {});
+}
+
+const std::vector<Event> &Trace() { return trace; }
+
+}  // namespace pt
