@@ -24,7 +24,10 @@ void SetFixedFrameTime(float seconds);
 // now (the frame state is applied at once for k = 0, then by each EndDrawing).
 // Pressed and released are derived from the previous frame's keys, exactly as
 // for real input. Real keyboard events are ignored while a script is loaded.
-// After the last frame's EndDrawing, WindowShouldClose() returns true.
+// After the last frame's EndDrawing, WindowShouldClose() returns true, so N
+// frames run exactly N passes of `while (!WindowShouldClose()) {...}` (none for
+// an empty script). The exit key acts as real input does: held in frame k, it
+// ends the loop before pass k runs. Only Reset() or CloseWindow() clears that.
 void SetKeyScript(std::vector<std::vector<int>> frames);
 
 // Sets the held keys at once, outside any loop (the previous state becomes
