@@ -1,0 +1,233 @@
+// Sound: the OpenAL device, whole-file decoding with libsndfile, one voice per Sound.
+#include "internal.h"
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+// What a loaded Sound points to. The ids stay 0 when no device was open at load
+// time: such a sound is still a sound (it plays into the trace), only silent.
+struct rAudioBuffer {
+    ALuint source = 0;
+    ALuint buffer = 0;
+    std::string fileName;   // as given to LoadSound
+};
+
+namespace {
+
+ALCdevice *device;
+ALCcontext *context;
+
+// The voice of a sound, or 0 when it has none to drive (no device, or loaded without one).
+ALuint Voice(const Sound &sound)
+{
+    return context && sound.stream.buffer ? sound.stream.buffer->source : 0;
+}
+
+void Trace(pt::Call call, const Sound &sound)
+{
+    if (!rlp::Tracing()) return;
+    pt::Event event{};
+    event.call = call;
+    event.text = sound.stream.buffer->fileName;
+    rlp::Record(event);
+}
+
+void ReleaseVoice(rAudioBuffer &record)
+{
+    if (record.source) alDeleteSources(1, &record.source);   // first: a buffer in use cannot go
+    if (record.buffer) alDeleteBuffers(1, &record.buffer);
+    record.source = record.buffer = 0;
+}
+
+bool Upload(rAudioBuffer &record, const std::vector<int16_t> &samples, int channels, int rate)
+{
+    alGetError();
+    alGenBuffers(1, &record.buffer);
+    alBufferData(record.buffer, channels == 2 ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16, samples.data(),
+                 static_cast<ALsizei>(samples.size() * sizeof(int16_t)), rate);
+    alGenSources(1, &record.source);
+    alSourcei(record.source, AL_BUFFER, static_cast<ALint>(record.buffer));
+    if (alGetError() == AL_NO_ERROR) return true;
+    ReleaseVoice(record);
+    return false;
+}
+
+// Float files may hold anything, NaN and infinities included: clip to full scale.
+int16_t ToPcm16(float x)
+{
+    if (std::isnan(x)) return 0;
+    long v = std::lround(std::clamp(x, -1.0f, 1.0f) * 32768.0f);
+    return static_cast<int16_t>(std::min(v, 32767L));
+}
+
+// Decodes the whole file to interleaved 16-bit samples; warns and returns false
+// when it cannot.
+bool Decode(const char *fileName, std::vector<int16_t> &samples, int &channels, int &rate)
+{
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE *)> file(sf_open(fileName, SFM_READ, &info), sf_close);
+    if (!file) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Cannot be read: %s", fileName, sf_strerror(nullptr));
+        return false;
+    }
+    if (info.channels < 1 || info.channels > 2) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Has %i channels; only mono and stereo can play", fileName, info.channels);
+        return false;
+    }
+    if (info.samplerate < 1 || info.samplerate > 384000) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Has an unusable sample rate of %i Hz", fileName, info.samplerate);
+        return false;
+    }
+    if (info.frames <= 0) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Holds no samples", fileName);
+        return false;
+    }
+    // The header's frame count only bounds the allocation, checked before it is
+    // made; what gets kept is what the reads actually return.
+    constexpr sf_count_t maxBytes = sf_count_t{64} << 20;
+    if (info.frames > maxBytes / (info.channels * static_cast<sf_count_t>(sizeof(int16_t)))) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Is too long to hold in memory (%lld frames)", fileName,
+                 static_cast<long long>(info.frames));
+        return false;
+    }
+    samples.resize(static_cast<size_t>(info.frames * info.channels));
+    constexpr sf_count_t chunkFrames = 4096;
+    float chunk[chunkFrames * 2];
+    sf_count_t done = 0;
+    while (done < info.frames) {
+        sf_count_t got = sf_readf_float(file.get(), chunk, std::min(chunkFrames, info.frames - done));
+        if (got <= 0) break;
+        std::transform(chunk, chunk + got * info.channels, samples.begin() + done * info.channels, ToPcm16);
+        done += got;
+    }
+    if (done == 0) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Holds no samples that could be decoded", fileName);
+        return false;
+    }
+    samples.resize(static_cast<size_t>(done * info.channels));
+    channels = info.channels;
+    rate = info.samplerate;
+    return true;
+}
+
+}  // namespace
+
+void InitAudioDevice(void)
+{
+    if (device) {
+        TraceLog(LOG_WARNING, "AUDIO: The device is already open");
+        return;
+    }
+    device = alcOpenDevice(nullptr);
+    if (device) {
+        context = alcCreateContext(device, nullptr);
+        if (context && !alcMakeContextCurrent(context)) {
+            alcDestroyContext(context);
+            context = nullptr;
+        }
+        if (!context) {
+            alcCloseDevice(device);
+            device = nullptr;
+        }
+    }
+    if (!device) {
+        TraceLog(LOG_WARNING, "AUDIO: No audio device could be opened; sounds stay silent");
+        return;
+    }
+    ALCint frequency = 0;
+    alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
+    const char *name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    TraceLog(LOG_INFO, "AUDIO: Device opened: %s, %i Hz", name ? name : "unnamed", frequency);
+}
+
+void CloseAudioDevice(void)
+{
+    if (!device) {
+        TraceLog(LOG_WARNING, "AUDIO: No device is open to close");
+        return;
+    }
+    alcMakeContextCurrent(nullptr);
+    alcDestroyContext(context);
+    alcCloseDevice(device);
+    context = nullptr;
+    device = nullptr;
+    TraceLog(LOG_INFO, "AUDIO: Device closed");
+}
+
+bool IsAudioDeviceReady(void) { return context != nullptr; }
+
+Sound LoadSound(const char *fileName)
+{
+    Sound sound{};
+    if (!fileName) {
+        TraceLog(LOG_WARNING, "SOUND: No file name given");
+        return sound;
+    }
+    std::vector<int16_t> samples;
+    int channels = 0, rate = 0;
+    if (!Decode(fileName, samples, channels, rate)) return sound;
+
+    auto record = std::make_unique<rAudioBuffer>();
+    record->fileName = fileName;
+    if (context && !Upload(*record, samples, channels, rate)) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] The audio device refused its samples", fileName);
+        return sound;
+    }
+    sound.stream.buffer = record.release();
+    sound.stream.sampleRate = static_cast<unsigned>(rate);
+    sound.stream.sampleSize = 16;
+    sound.stream.channels = static_cast<unsigned>(channels);
+    sound.frameCount = static_cast<unsigned>(samples.size() / channels);
+    TraceLog(LOG_INFO, "SOUND: [%s] Loaded (%u Hz, %u bit, %s, %u frames)", fileName, sound.stream.sampleRate,
+             sound.stream.sampleSize, channels == 2 ? "stereo" : "mono", sound.frameCount);
+    return sound;
+}
+
+bool IsSoundReady(Sound sound)
+{
+    return sound.stream.buffer && sound.frameCount > 0 && sound.stream.sampleRate > 0 && sound.stream.channels > 0;
+}
+
+void UnloadSound(Sound sound)
+{
+    std::unique_ptr<rAudioBuffer> record(sound.stream.buffer);
+    if (record && context) ReleaseVoice(*record);
+}
+
+// One voice per sound: playing it again restarts it rather than layering a copy.
+void PlaySound(Sound sound)
+{
+    if (!sound.stream.buffer) return;
+    Trace(pt::Call::PlaySound, sound);
+    if (ALuint source = Voice(sound)) {
+        alSourceRewind(source);
+        alSourcePlay(source);
+    }
+}
+
+void StopSound(Sound sound)
+{
+    if (!sound.stream.buffer) return;
+    Trace(pt::Call::StopSound, sound);
+    if (ALuint source = Voice(sound)) alSourceStop(source);
+}
+
+bool IsSoundPlaying(Sound sound)
+{
+    ALint state = AL_STOPPED;
+    if (ALuint source = Voice(sound)) alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state == AL_PLAYING;
+}
+
+void SetSoundVolume(Sound sound, float volume)
+{
+    if (ALuint source = Voice(sound)) alSourcef(source, AL_GAIN, volume);
+}
