@@ -1,0 +1,337 @@
+// The built-in font: what DrawText puts on screen read back from the framebuffer,
+// MeasureText against that, the trace record, and TextFormat's buffers.
+#include "platform_test.h"
+#include "raylib.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int windowWidth = 1280, windowHeight = 720;
+constexpr Color background{20, 40, 60, 255};
+constexpr Color ink{230, 120, 10, 255};
+
+bool Same(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
+// What a frame looks like after drawing, kept as plain pixels.
+struct Frame {
+    int width = 0, height = 0;
+    std::vector<Color> pixels;
+    Color At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool operator==(const Frame &other) const
+    {
+        return width == other.width && height == other.height &&
+               0 == std::memcmp(pixels.data(), other.pixels.data(), pixels.size() * sizeof(Color));
+    }
+};
+
+// Ink bounds inside a rectangle, and whether every pixel there is exactly the
+// background or exactly the ink colour.
+struct Extent {
+    int left = INT_MAX, right = -1, top = INT_MAX, bottom = -1;
+    int inkPixels = 0, otherPixels = 0;
+    int Width() const { return right - left + 1; }
+};
+
+Extent FindInk(const Frame &frame, int x0, int y0, int x1, int y1)
+{
+    Extent e;
+    for (int y = y0; y < y1; y++)
+        for (int x = x0; x < x1; x++) {
+            const Color p = frame.At(x, y);
+            if (Same(p, background)) continue;
+            if (Same(p, ink)) e.inkPixels++;
+            else e.otherPixels++;
+            e.left = std::min(e.left, x);
+            e.right = std::max(e.right, x);
+            e.top = std::min(e.top, y);
+            e.bottom = std::max(e.bottom, y);
+        }
+    return e;
+}
+
+// Runs `draw` inside one frame on the background and returns what it left.
+template <typename Draw>
+Frame DrawFrame(Draw draw)
+{
+    BeginDrawing();
+    ClearBackground(background);
+    draw();
+    Image image = pt::ReadFramebuffer();
+    EndDrawing();
+    Frame frame;
+    if (image.data) {
+        frame.width = image.width;
+        frame.height = image.height;
+        const auto *p = static_cast<const Color *>(image.data);
+        frame.pixels.assign(p, p + static_cast<size_t>(image.width) * image.height);
+    }
+    UnloadImage(image);
+    return frame;
+}
+
+Frame DrawOne(const char *text, int x, int y, int size)
+{
+    return DrawFrame([&] { DrawText(text, x, y, size, ink); });
+}
+
+class Text : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitWindow(windowWidth, windowHeight, "text");
+        ASSERT_TRUE(IsWindowReady()) << "needs a display (DISPLAY) with OpenGL 3.3";
+    }
+    void TearDown() override { CloseWindow(); }
+};
+
+const int sizes[] = {10, 20, 25, 30, 40, 50};
+const char *const samples[] = {"SCORE: 00123", "FINAL SCORE: 42", "Premi INVIO per iniziare", "GAME OVER",
+                               "Wig{jy}|", "1", "i", "m,.;'"};
+
+}  // namespace
+
+TEST_F(Text, MeasureTextIsTheDrawnWidth)
+{
+    const int x = 37, y = 50;
+    for (int size : sizes)
+        for (const char *text : samples) {
+            const Frame frame = DrawOne(text, x, y, size);
+            ASSERT_EQ(frame.width, windowWidth);
+            const Extent e = FindInk(frame, 0, 0, frame.width, frame.height);
+            ASSERT_GT(e.inkPixels, 0) << text << " at " << size;
+            EXPECT_EQ(e.left, x) << text << " at " << size;
+            EXPECT_EQ(e.Width(), MeasureText(text, size)) << text << " at " << size;
+            EXPECT_GE(e.top, y) << text << " at " << size;
+            EXPECT_LT(e.bottom, y + size) << text << " at " << size;
+        }
+}
+
+// Every glyph's ink must start at the pen and end where MeasureText says, or
+// texts ending in that glyph would be centred off by a pixel or more.
+TEST_F(Text, EveryGlyphMeasuresToItsInk)
+{
+    constexpr int cell = 70, perRow = 16;
+    for (int size : {20, 25, 50}) {
+        const Frame frame = DrawFrame([&] {
+            for (int c = 33; c <= 126; c++) {
+                const char text[2] = {static_cast<char>(c), 0};
+                DrawText(text, (c - 33) % perRow * cell + 5, (c - 33) / perRow * cell + 5, size, ink);
+            }
+        });
+        for (int c = 33; c <= 126; c++) {
+            const char text[2] = {static_cast<char>(c), 0};
+            const int x = (c - 33) % perRow * cell + 5, y = (c - 33) / perRow * cell + 5;
+            const Extent e = FindInk(frame, x - 5, y - 5, x - 5 + cell, y - 5 + cell);
+            ASSERT_GT(e.inkPixels, 0) << "'" << text << "' at " << size;
+            EXPECT_EQ(e.left, x) << "'" << text << "' at " << size;
+            EXPECT_EQ(e.Width(), MeasureText(text, size)) << "'" << text << "' at " << size;
+            EXPECT_GE(e.top, y) << "'" << text << "' at " << size;
+            EXPECT_LT(e.bottom, y + size) << "'" << text << "' at " << size;
+        }
+    }
+}
+
+// At a whole-number scale each font pixel becomes a solid square of the text
+// colour: nothing blended, nothing smeared at the edges.
+TEST_F(Text, GlyphPixelsAreExactlyTheTextColour)
+{
+    const int x = 11, y = 13;
+    const char *text = "Vorlingo: 0123456789 @#%&";
+    for (int size : sizes) {
+        const Frame frame = DrawOne(text, x, y, size);
+        const Extent e = FindInk(frame, 0, 0, frame.width, frame.height);
+        EXPECT_GT(e.inkPixels, 0) << size;
+        EXPECT_EQ(e.otherPixels, 0) << size;
+        if (size % 10 != 0) continue;
+        const int scale = size / 10;
+        for (int py = y; py < y + size; py++)
+            for (int px = x; px < x + MeasureText(text, size); px++) {
+                const int bx = x + (px - x) / scale * scale, by = y + (py - y) / scale * scale;
+                ASSERT_TRUE(Same(frame.At(px, py), frame.At(bx, by))) << px << "," << py << " at " << size;
+            }
+    }
+}
+
+// Glyph quads sit on whole pixels, so at a scale of n.5 the same glyph comes
+// out the same at every place on the line.
+TEST_F(Text, RepeatedGlyphsDrawAlikeAtHalfScales)
+{
+    const int x = 20, y = 30;
+    for (int size : {15, 25, 35, 45}) {
+        const Frame frame = DrawOne("HHHHHH", x, y, size);
+        const int single = MeasureText("H", size);
+        const int pitch = MeasureText("HH", size) - single;
+        for (int k = 1; k < 6; k++)
+            for (int dy = 0; dy < size; dy++)
+                for (int dx = 0; dx < pitch; dx++)
+                    ASSERT_TRUE(Same(frame.At(x + dx, y + dy), frame.At(x + k * pitch + dx, y + dy)))
+                        << "glyph " << k << " at " << dx << "," << dy << ", size " << size;
+    }
+}
+
+TEST_F(Text, NewlineStartsALineBelowAtTheSameX)
+{
+    const int x = 40, y = 20, size = 20;
+    const char *text = "AB\nLONGER LINE\nx";   // no descenders reaching into the line below
+    const Frame frame = DrawOne(text, x, y, size);
+    EXPECT_EQ(MeasureText(text, size), MeasureText("LONGER LINE", size));
+    const Extent all = FindInk(frame, 0, 0, frame.width, frame.height);
+    EXPECT_EQ(all.left, x);
+    EXPECT_EQ(all.Width(), MeasureText(text, size));
+    // The last line's single glyph starts at x again, below the first two lines.
+    const Extent last = FindInk(frame, 0, y + 2 * size, frame.width, frame.height);
+    EXPECT_EQ(last.left, x);
+    EXPECT_EQ(last.Width(), MeasureText("x", size));
+    const Extent first = FindInk(frame, 0, 0, frame.width, y + size);
+    EXPECT_EQ(first.Width(), MeasureText("AB", size));
+}
+
+TEST_F(Text, CharactersOutsideTheFontDrawAsQuestionMarks)
+{
+    const char *strange[][2] = {{"\x01", "?"}, {"a\tb", "a?b"}, {"\xC3\xA8!", "?" "?!"}, {"\x7F", "?"}};
+    for (const auto &pair : strange) {
+        EXPECT_EQ(MeasureText(pair[0], 20), MeasureText(pair[1], 20)) << pair[1];
+        EXPECT_TRUE(DrawOne(pair[0], 10, 10, 20) == DrawOne(pair[1], 10, 10, 20)) << pair[1];
+    }
+}
+
+TEST_F(Text, SizesBelowTenDrawAsTen)
+{
+    const Frame ten = DrawOne("Small 42", 10, 10, 10);
+    for (int size : {0, 1, 5, 9}) {
+        EXPECT_TRUE(DrawOne("Small 42", 10, 10, size) == ten) << size;
+        EXPECT_EQ(MeasureText("Small 42", size), MeasureText("Small 42", 10)) << size;
+    }
+}
+
+TEST_F(Text, TranslucentColourBlendsOverTheBackground)
+{
+    const Color half{ink.r, ink.g, ink.b, 128};
+    const Frame frame = DrawFrame([&] { DrawText("I", 10, 10, 20, half); });
+    const Extent e = FindInk(frame, 0, 0, frame.width, frame.height);
+    EXPECT_EQ(e.inkPixels, 0);
+    ASSERT_GT(e.otherPixels, 0);
+    const Color p = frame.At(e.left, e.top);
+    EXPECT_NEAR(p.r, (ink.r + background.r) / 2, 2);
+    EXPECT_NEAR(p.b, (ink.b + background.b) / 2, 2);
+}
+
+// A DrawText is one record in the trace, not the quads it is made of.
+TEST_F(Text, TraceRecordsOneEventPerCall)
+{
+    BeginDrawing();
+    ClearBackground(background);
+    pt::BeginTrace();
+    DrawText("Hi there", 3, 4, 20, RED);
+    DrawText(nullptr, 5, 6, 20, RED);
+    DrawText("x", -7, 8, 5, BLUE);
+    const std::vector<pt::Event> events = pt::EndTrace();
+    EndDrawing();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].call, pt::Call::DrawText);
+    EXPECT_EQ(events[0].text, "Hi there");
+    EXPECT_EQ(events[0].a.x, 3);
+    EXPECT_EQ(events[0].a.y, 4);
+    EXPECT_EQ(events[0].a.z, 0);
+    EXPECT_EQ(events[0].radius, 20);
+    EXPECT_TRUE(Same(events[0].color, RED));
+    EXPECT_EQ(events[1].text, "x");
+    EXPECT_EQ(events[1].a.x, -7);
+    EXPECT_EQ(events[1].radius, 5);
+    EXPECT_TRUE(Same(events[1].color, BLUE));
+}
+
+TEST_F(Text, NullAndEmptyTextDrawNothing)
+{
+    const Frame blank = DrawFrame([] {});
+    EXPECT_TRUE(DrawOne(nullptr, 10, 10, 20) == blank);
+    EXPECT_TRUE(DrawOne("", 10, 10, 20) == blank);
+    EXPECT_TRUE(DrawOne("   \n ", 10, 10, 20) == blank);
+}
+
+// ---- Without a window ---------------------------------------------------------------
+
+TEST(MeasureText, EmptyTextIsZeroWide)
+{
+    EXPECT_EQ(MeasureText(nullptr, 20), 0);
+    EXPECT_EQ(MeasureText("", 20), 0);
+    EXPECT_EQ(MeasureText("\n\n", 20), 0);
+}
+
+TEST(MeasureText, ScalesWithTheSizeInTenths)
+{
+    for (const char *text : samples) {
+        const int ten = MeasureText(text, 10);
+        EXPECT_GT(ten, 0) << text;
+        EXPECT_EQ(MeasureText(text, 20), 2 * ten) << text;
+        EXPECT_EQ(MeasureText(text, 50), 5 * ten) << text;
+        // Fractional widths are truncated.
+        EXPECT_EQ(MeasureText(text, 25), 5 * ten / 2) << text;
+        EXPECT_EQ(MeasureText(text, 15), 3 * ten / 2) << text;
+    }
+}
+
+TEST(MeasureText, LongerTextIsWider)
+{
+    EXPECT_LT(MeasureText("SCORE: 1", 40), MeasureText("SCORE: 10", 40));
+    EXPECT_LT(MeasureText("i", 40), MeasureText("W", 40));
+    EXPECT_EQ(MeasureText("0", 40), MeasureText("8", 40));   // digits share one width, so counters do not jitter
+}
+
+TEST(DrawText, WithoutAWindowOnlyRecords)
+{
+    pt::BeginTrace();
+    DrawText("no window", 1, 2, 20, BLACK);
+    const std::vector<pt::Event> events = pt::EndTrace();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].text, "no window");
+}
+
+TEST(TextFormat, FormatsLikePrintf)
+{
+    EXPECT_STREQ(TextFormat("%05i", 123), "00123");
+    EXPECT_STREQ(TextFormat("SCORE: %05i", 42), "SCORE: 00042");
+    EXPECT_STREQ(TextFormat("FINAL SCORE: %i", 123456), "FINAL SCORE: 123456");
+    EXPECT_STREQ(TextFormat("%s-%c-%.2f", "a", 'b', 1.5), "a-b-1.50");
+    EXPECT_STREQ(TextFormat("plain"), "plain");
+    EXPECT_STREQ(TextFormat(nullptr), "");
+}
+
+TEST(TextFormat, KeepsFourResultsAliveThenReusesTheFirstBuffer)
+{
+    const char *a = TextFormat("%i", 1);
+    const char *b = TextFormat("%i", 2);
+    const char *c = TextFormat("%i", 3);
+    const char *d = TextFormat("%i", 4);
+    EXPECT_STREQ(a, "1");
+    EXPECT_STREQ(b, "2");
+    EXPECT_STREQ(c, "3");
+    EXPECT_STREQ(d, "4");
+    const char *e = TextFormat("%i", 5);
+    EXPECT_EQ(e, a);
+    EXPECT_STREQ(a, "5");
+    EXPECT_STREQ(b, "2");
+}
+
+TEST(TextFormat, AllocatesNothing)
+{
+    const std::size_t before = test::AllocationCount();
+    for (int i = 0; i < 1000; i++) TextFormat("SCORE: %05i", i);
+    EXPECT_EQ(test::AllocationCount(), before);
+}
+
+TEST(TextFormat, TruncatesWhatDoesNotFit)
+{
+    const std::string longText(3000, 'x');
+    const char *result = TextFormat("%s", longText.c_str());
+    EXPECT_EQ(std::strlen(result), 1023u);
+    EXPECT_EQ(std::string(result), longText.substr(0, 1023));
+}
