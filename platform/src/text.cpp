@@ -5,7 +5,6 @@
 
 #include <cstdarg>
 #include <cstdio>
-#include <cstdlib>
 
 namespace {
 
@@ -121,6 +120,13 @@ constexpr GlyphArt glyphArt[glyphCount] = {
     {'~', "////.##.#/#..#.////"},
 };
 
+// Atlas cells are a column and a row larger than any glyph, so nearest
+// sampling at a glyph's edge never picks up its neighbour.
+constexpr int atlasColumns = 16;
+constexpr int cellWidth = 8, cellHeight = glyphRows + 1;
+constexpr int atlasWidth = atlasColumns * cellWidth;
+constexpr int atlasHeight = (glyphCount + atlasColumns - 1) / atlasColumns * cellHeight;
+
 constexpr int ArtWidth(const char *art)
 {
     int width = 0, run = 0;
@@ -131,8 +137,8 @@ constexpr int ArtWidth(const char *art)
     return width;
 }
 
-// The table must have ten rows per glyph, only '#', '.' and '/', and ink in the
-// first and last column of every glyph but the space.
+// The table must have ten rows per glyph, only '#', '.' and '/', glyphs narrower
+// than their atlas cell, and ink in the first and last column of every glyph but the space.
 constexpr bool ArtIsWellFormed()
 {
     for (int g = 0; g < glyphCount; g++) {
@@ -152,7 +158,7 @@ constexpr bool ArtIsWellFormed()
             if (*p == '#' && column == width - 1) inkLast = true;
             column++;
         }
-        if (rows != glyphRows || width == 0) return false;
+        if (rows != glyphRows || width == 0 || width >= cellWidth) return false;
         if (art.c != ' ' && !(inkFirst && inkLast)) return false;
     }
     return true;
@@ -168,13 +174,6 @@ struct GlyphWidths {
 };
 constexpr GlyphWidths glyphWidth;
 
-// Atlas cells are a column and a row larger than any glyph, so nearest
-// sampling at a glyph's edge never picks up its neighbour.
-constexpr int atlasColumns = 16;
-constexpr int cellWidth = 8, cellHeight = glyphRows + 1;
-constexpr int atlasWidth = atlasColumns * cellWidth;
-constexpr int atlasHeight = (glyphCount + atlasColumns - 1) / atlasColumns * cellHeight;
-
 Texture2D fontTexture;
 
 int GlyphIndex(char c)
@@ -186,7 +185,10 @@ int GlyphIndex(char c)
 // Glyph edges are font pixels times fontSize / 10, truncated, in integer
 // arithmetic: exact, and the same texel column always starts on the same pixel
 // column, so strokes stay even along a line at any size.
-int ToPixels(int fontPixels, int size) { return fontPixels * size / 10; }
+int ToPixels(int fontPixels, int size)
+{
+    return static_cast<int>(static_cast<long long>(fontPixels) * size / 10);
+}
 
 int EffectiveSize(int fontSize) { return fontSize < 10 ? 10 : fontSize; }
 
