@@ -1,0 +1,503 @@
+// Sound: the device's lifetime, decoding files of every common layout, refusing
+// broken ones, one voice per sound, mixing, and the trace of what played.
+//
+// OpenAL Soft reads its configuration once per process, so the cases that pick
+// an output of their own (the wave file, a missing backend) rely on each case
+// running in a process of its own, as the test runner arranges.
+#include "platform_test.h"
+#include "raylib.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// The layout of a WAV file to build by hand, broken ones included.
+struct WavFormat {
+    uint16_t tag = 1;   // 1: integer PCM, 3: IEEE float
+    uint16_t channels = 1;
+    uint32_t rate = 44100;
+    uint16_t bits = 16;
+};
+
+void Put(std::string &out, uint64_t v, int bytes)
+{
+    for (int i = 0; i < bytes; i++) out += static_cast<char>((v >> (8 * i)) & 0xff);
+}
+
+// `declaredData` overrides the data chunk's size field, to lie about it.
+std::string WavHeader(const WavFormat &f, uint32_t dataBytes, std::optional<uint32_t> declaredData = {})
+{
+    uint32_t frameBytes = f.channels * f.bits / 8;
+    uint32_t data = declaredData.value_or(dataBytes);
+    std::string out = "RIFF";
+    Put(out, 36 + data, 4);
+    out += "WAVEfmt ";
+    Put(out, 16, 4);
+    Put(out, f.tag, 2);
+    Put(out, f.channels, 2);
+    Put(out, f.rate, 4);
+    Put(out, f.rate * frameBytes, 4);
+    Put(out, frameBytes, 2);
+    Put(out, f.bits, 2);
+    out += "data";
+    Put(out, data, 4);
+    return out;
+}
+
+// Samples of `wave(t)` (in [-1, 1]) encoded in the format's own sample type.
+std::string WavSamples(const WavFormat &f, int frames, const std::function<double(double)> &wave)
+{
+    std::string out;
+    for (int i = 0; i < frames; i++) {
+        double v = wave(static_cast<double>(i) / f.rate);
+        for (int c = 0; c < f.channels; c++) {
+            if (f.tag == 3 && f.bits == 32) {
+                float x = static_cast<float>(v);
+                uint32_t bits;
+                std::memcpy(&bits, &x, 4);
+                Put(out, bits, 4);
+            } else if (f.tag == 3) {
+                uint64_t bits;
+                std::memcpy(&bits, &v, 8);
+                Put(out, bits, 8);
+            } else if (f.bits == 8) {
+                Put(out, static_cast<uint64_t>(128 + std::lround(v * 127)), 1);   // 8-bit WAV is unsigned
+            } else {
+                int64_t full = (int64_t{1} << (f.bits - 1)) - 1;
+                Put(out, static_cast<uint64_t>(std::llround(v * full)), f.bits / 8);
+            }
+        }
+    }
+    return out;
+}
+
+std::string Wav(const WavFormat &f, int frames, const std::function<double(double)> &wave)
+{
+    std::string data = WavSamples(f, frames, wave);
+    return WavHeader(f, static_cast<uint32_t>(data.size())) + data;
+}
+
+std::function<double(double)> Sine(double freq, double amplitude)
+{
+    return [=](double t) { return amplitude * std::sin(2 * pi * freq * t); };
+}
+
+void WriteFile(const std::string &path, const std::string &bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ToneFile(const std::string &path, double freq, double seconds)
+{
+    WriteFile(path, Wav({}, static_cast<int>(seconds * 44100), Sine(freq, 0.3)));
+    return path;
+}
+
+std::string Captured(const std::function<void()> &body)
+{
+    testing::internal::CaptureStdout();
+    body();
+    return testing::internal::GetCapturedStdout();
+}
+
+// A log line of `level` ("WARNING", "INFO") that mentions `text`.
+bool Logged(const std::string &log, const std::string &level, const std::string &text)
+{
+    std::istringstream lines(log);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(level + ": ", 0) == 0 && line.find(text) != std::string::npos) return true;
+    return false;
+}
+
+bool IsEmpty(const Sound &s)
+{
+    return !s.stream.buffer && !s.stream.processor && s.stream.sampleRate == 0 && s.stream.sampleSize == 0 &&
+           s.stream.channels == 0 && s.frameCount == 0;
+}
+
+// Polls until the sound has ended; the generous limit only stops a hung test.
+bool WaitUntilQuiet(const std::vector<Sound> &sounds)
+{
+    auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+        bool playing = false;
+        for (const Sound &s : sounds) playing = playing || IsSoundPlaying(s);
+        if (!playing) return true;
+        if (std::chrono::steady_clock::now() > limit) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// Every case works in a scratch directory on OpenAL Soft's null output, so no
+// sound card is involved even outside the test runner.
+class Audio : public ::testing::Test {
+protected:
+    void SetUp() override { setenv("ALSOFT_DRIVERS", "null", 1); }
+    test::ScratchDir scratch;
+};
+
+TEST_F(Audio, DeviceOpensOnceAndCloses)
+{
+    std::string log = Captured([] { InitAudioDevice(); });
+    ASSERT_TRUE(IsAudioDeviceReady());
+    EXPECT_TRUE(Logged(log, "INFO", "OpenAL Soft")) << log;
+
+    log = Captured([] { InitAudioDevice(); });
+    EXPECT_TRUE(Logged(log, "WARNING", "already open")) << log;
+    EXPECT_TRUE(IsAudioDeviceReady());
+
+    CloseAudioDevice();
+    EXPECT_FALSE(IsAudioDeviceReady());
+    log = Captured([] { CloseAudioDevice(); });
+    EXPECT_TRUE(Logged(log, "WARNING", "AUDIO")) << log;
+
+    InitAudioDevice();
+    EXPECT_TRUE(IsAudioDeviceReady()) << "the device reopens after a close";
+    CloseAudioDevice();
+}
+
+struct FormatCase {
+    const char *file;
+    WavFormat format;
+};
+
+TEST_F(Audio, DecodesEveryCommonLayout)
+{
+    const FormatCase cases[] = {
+        {"u8_mono_8k.wav", {1, 1, 8000, 8}},
+        {"s16_mono_44k.wav", {1, 1, 44100, 16}},
+        {"s16_stereo_48k.wav", {1, 2, 48000, 16}},
+        {"s24_mono_96k.wav", {1, 1, 96000, 24}},
+        {"s24_stereo_22k.wav", {1, 2, 22050, 24}},
+        {"s32_stereo_44k.wav", {1, 2, 44100, 32}},
+        {"f32_mono_44k.wav", {3, 1, 44100, 32}},
+        {"f32_stereo_11k.wav", {3, 2, 11025, 32}},
+        {"f64_mono_48k.wav", {3, 1, 48000, 64}},
+    };
+    InitAudioDevice();
+    ASSERT_TRUE(IsAudioDeviceReady());
+    for (const FormatCase &c : cases) {
+        SCOPED_TRACE(c.file);
+        int frames = static_cast<int>(c.format.rate / 10);
+        WriteFile(c.file, Wav(c.format, frames, Sine(440, 0.5)));
+        Sound sound{};
+        std::string log = Captured([&] { sound = LoadSound(c.file); });
+        ASSERT_TRUE(IsSoundReady(sound)) << log;
+        EXPECT_EQ(sound.frameCount, static_cast<unsigned>(frames));
+        EXPECT_EQ(sound.stream.sampleRate, c.format.rate);
+        EXPECT_EQ(sound.stream.channels, c.format.channels);
+        EXPECT_EQ(sound.stream.sampleSize, 16u);
+        EXPECT_TRUE(Logged(log, "INFO", c.file)) << log;
+        PlaySound(sound);
+        EXPECT_TRUE(IsSoundPlaying(sound));
+        UnloadSound(sound);
+    }
+    CloseAudioDevice();
+}
+
+struct BrokenCase {
+    const char *file;
+    std::optional<std::string> bytes;   // none: the file does not exist
+    uintmax_t size = 0;                 // when larger, the file is grown to it (sparse, all zero)
+};
+
+TEST_F(Audio, BrokenFilesWarnAndGiveAnEmptySound)
+{
+    const WavFormat mono{};
+    std::string noise;
+    uint32_t x = 12345;
+    for (int i = 0; i < 4000; i++) {
+        x = x * 1664525u + 1013904223u;
+        noise += static_cast<char>(x >> 24);
+    }
+    const std::string riffOnly = WavHeader(mono, 0).substr(0, 12);
+    // A PNG's signature and header chunk, 16 x 16 RGBA.
+    const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff\x61";
+    const BrokenCase cases[] = {
+        {"empty.wav", std::string()},
+        {"random.wav", noise},
+        {"riff_only.wav", riffOnly},
+        {"no_data_chunk.wav", WavHeader(mono, 0).substr(0, 36)},
+        {"data_larger_than_file.wav", WavHeader(mono, 0, 1u << 20)},
+        {"zero_channels.wav", WavHeader({1, 0, 44100, 16}, 0, 4000) + std::string(4000, '\0')},
+        {"three_channels.wav", Wav({1, 3, 44100, 16}, 1000, Sine(440, 0.5))},
+        {"zero_rate.wav", Wav({1, 1, 0, 16}, 1000, [](double) { return 0.25; })},
+        {"absurd_rate.wav", Wav({1, 1, 50000000, 16}, 1000, Sine(440, 0.5))},
+        {"picture.png", std::string(png, sizeof png - 1)},
+        {"notes.txt", std::string("These are not the sounds you are looking for.\n")},
+        {"missing.wav", std::nullopt},
+        {"too_long.wav", WavHeader(mono, 70u << 20), 44 + (70u << 20)},
+    };
+    InitAudioDevice();
+    for (const BrokenCase &c : cases) {
+        SCOPED_TRACE(c.file);
+        if (c.bytes) WriteFile(c.file, *c.bytes);
+        if (c.size) std::filesystem::resize_file(c.file, c.size);
+        Sound sound{};
+        std::string log = Captured([&] { sound = LoadSound(c.file); });
+        EXPECT_TRUE(IsEmpty(sound));
+        EXPECT_FALSE(IsSoundReady(sound));
+        EXPECT_TRUE(Logged(log, "WARNING", c.file)) << log;
+        PlaySound(sound);
+        EXPECT_FALSE(IsSoundPlaying(sound));
+        UnloadSound(sound);
+    }
+    CloseAudioDevice();
+}
+
+// A header that promises more than the file holds: what is there loads, and
+// nothing past the end is read.
+TEST_F(Audio, TruncatedDataLoadsWhatIsThere)
+{
+    WavFormat mono{};
+    std::string held = WavSamples(mono, 1000, Sine(440, 0.5));
+    WriteFile("truncated.wav", WavHeader(mono, 0, 4000 * 2) + held);
+    InitAudioDevice();
+    Sound sound = LoadSound("truncated.wav");
+    ASSERT_TRUE(IsSoundReady(sound));
+    EXPECT_EQ(sound.frameCount, 1000u);
+    UnloadSound(sound);
+    CloseAudioDevice();
+}
+
+TEST_F(Audio, PlayingStoppingAndFinishing)
+{
+    InitAudioDevice();
+    ASSERT_TRUE(IsAudioDeviceReady());
+    Sound sound = LoadSound(ToneFile("tone.wav", 440, 0.5).c_str());
+    ASSERT_TRUE(IsSoundReady(sound));
+    EXPECT_FALSE(IsSoundPlaying(sound)) << "loading does not play";
+
+    PlaySound(sound);
+    EXPECT_TRUE(IsSoundPlaying(sound));
+    StopSound(sound);
+    EXPECT_FALSE(IsSoundPlaying(sound));
+
+    SetSoundVolume(sound, 0.5f);
+    PlaySound(sound);
+    EXPECT_TRUE(IsSoundPlaying(sound)) << "a stopped sound plays again";
+    EXPECT_TRUE(WaitUntilQuiet({sound}));
+    EXPECT_FALSE(IsSoundPlaying(sound)) << "the sound ends by itself";
+
+    UnloadSound(sound);
+    CloseAudioDevice();
+}
+
+// Sounds outliving the device, and the empty sound, are left alone.
+TEST_F(Audio, CallsOnEmptyOrOrphanedSoundsDoNothing)
+{
+    InitAudioDevice();
+    Sound empty{};
+    PlaySound(empty);
+    StopSound(empty);
+    SetSoundVolume(empty, 0.3f);
+    EXPECT_FALSE(IsSoundPlaying(empty));
+    UnloadSound(empty);
+
+    Sound orphan = LoadSound(ToneFile("tone.wav", 440, 0.5).c_str());
+    PlaySound(orphan);
+    CloseAudioDevice();
+    EXPECT_FALSE(IsSoundPlaying(orphan));
+    PlaySound(orphan);
+    StopSound(orphan);
+    EXPECT_FALSE(IsSoundPlaying(orphan));
+    UnloadSound(orphan);
+}
+
+TEST_F(Audio, TraceRecordsWhatPlaysAndStopsByFileName)
+{
+    InitAudioDevice();
+    std::string jump = (test::SourceDir() / "assets/sounds/jump.wav").string();
+    Sound a = LoadSound(jump.c_str());
+    Sound b = LoadSound(ToneFile("tone.wav", 440, 0.5).c_str());
+    ASSERT_TRUE(IsSoundReady(a));
+    ASSERT_TRUE(IsSoundReady(b));
+
+    pt::BeginTrace();
+    PlaySound(a);
+    PlaySound(b);
+    PlaySound(Sound{});
+    StopSound(a);
+    StopSound(Sound{});
+    std::vector<pt::Event> trace = pt::EndTrace();
+
+    struct Expected {
+        pt::Call call;
+        std::string file;
+    };
+    const Expected expected[] = {{pt::Call::PlaySound, jump}, {pt::Call::PlaySound, "tone.wav"}, {pt::Call::StopSound, jump}};
+    ASSERT_EQ(trace.size(), std::size(expected));
+    for (size_t i = 0; i < trace.size(); i++) {
+        EXPECT_EQ(trace[i].call, expected[i].call) << i;
+        EXPECT_EQ(trace[i].text, expected[i].file) << i;
+    }
+    UnloadSound(a);
+    UnloadSound(b);
+    CloseAudioDevice();
+}
+
+// A backend that does not exist stands for a machine without sound: the game
+// runs on in silence and its sounds still show in the trace.
+TEST_F(Audio, WithoutADeviceEverythingIsSilent)
+{
+    setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
+    std::string log = Captured([] { InitAudioDevice(); });
+    EXPECT_FALSE(IsAudioDeviceReady());
+    EXPECT_TRUE(Logged(log, "WARNING", "AUDIO")) << log;
+
+    Sound sound = LoadSound(ToneFile("tone.wav", 440, 0.5).c_str());
+    EXPECT_TRUE(IsSoundReady(sound)) << "files still decode";
+    EXPECT_EQ(sound.frameCount, 22050u);
+
+    pt::BeginTrace();
+    PlaySound(sound);
+    EXPECT_FALSE(IsSoundPlaying(sound));
+    SetSoundVolume(sound, 0.5f);
+    StopSound(sound);
+    std::vector<pt::Event> trace = pt::EndTrace();
+    ASSERT_EQ(trace.size(), 2u);
+    EXPECT_EQ(trace[0].call, pt::Call::PlaySound);
+    EXPECT_EQ(trace[1].call, pt::Call::StopSound);
+    EXPECT_EQ(trace[0].text, "tone.wav");
+
+    UnloadSound(sound);
+    log = Captured([] { CloseAudioDevice(); });
+    EXPECT_TRUE(Logged(log, "WARNING", "AUDIO")) << log;
+}
+
+// Output goes to a wave file through OpenAL Soft's own configuration, so what
+// was mixed can be read back.
+class WaveOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::ofstream(conf) << "drivers=wave\nfrequency=44100\n[wave]\nfile=" << (scratch.path() / "out.wav").string()
+                            << "\n";
+        unsetenv("ALSOFT_DRIVERS");
+        setenv("ALSOFT_CONF", conf.c_str(), 1);
+        InitAudioDevice();
+        ASSERT_TRUE(IsAudioDeviceReady());
+    }
+
+    // Closes the device, which completes the file, and returns its mono mix.
+    std::vector<float> Output()
+    {
+        CloseAudioDevice();
+        SF_INFO info{};
+        SNDFILE *file = sf_open("out.wav", SFM_READ, &info);
+        if (!file) return {};
+        std::vector<float> frames(static_cast<size_t>(info.frames * info.channels));
+        sf_count_t got = sf_readf_float(file, frames.data(), info.frames);
+        sf_close(file);
+        std::vector<float> mono(static_cast<size_t>(got));
+        for (size_t i = 0; i < mono.size(); i++)
+            for (int c = 0; c < info.channels; c++) mono[i] += frames[i * info.channels + c] / info.channels;
+        return mono;
+    }
+
+    test::ScratchDir scratch;
+    std::string conf = (scratch.path() / "alsoft.conf").string();
+};
+
+struct Burst {
+    size_t begin, end;
+    float peak;
+};
+
+// Stretches of sound separated by at least 20 ms of silence.
+std::vector<Burst> Bursts(const std::vector<float> &x)
+{
+    std::vector<Burst> bursts;
+    size_t quiet = 0;
+    for (size_t i = 0; i < x.size(); i++) {
+        float level = std::fabs(x[i]);
+        if (level < 0.01f) {
+            quiet++;
+            continue;
+        }
+        if (bursts.empty() || quiet > 882) bursts.push_back({i, i, 0});
+        quiet = 0;
+        bursts.back().end = i + 1;
+        bursts.back().peak = std::max(bursts.back().peak, level);
+    }
+    return bursts;
+}
+
+TEST_F(WaveOutput, PlayingAgainRestartsInsteadOfStacking)
+{
+    // A steady level: two copies on top of each other would double it.
+    WriteFile("level.wav", Wav({}, 17640, [](double) { return 0.25; }));
+    Sound sound = LoadSound("level.wav");
+    ASSERT_TRUE(IsSoundReady(sound));
+
+    PlaySound(sound);
+    ASSERT_TRUE(WaitUntilQuiet({sound}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    PlaySound(sound);
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    PlaySound(sound);
+    EXPECT_TRUE(IsSoundPlaying(sound));
+    ASSERT_TRUE(WaitUntilQuiet({sound}));
+    UnloadSound(sound);
+
+    std::vector<Burst> bursts = Bursts(Output());
+    ASSERT_GE(bursts.size(), 2u);
+    float single = bursts[0].peak;
+    EXPECT_GT(single, 0.05f);
+    for (size_t i = 1; i < bursts.size(); i++) EXPECT_LT(bursts[i].peak, 1.3f * single) << "burst " << i;
+    EXPECT_GT(bursts[1].end - bursts[1].begin, bursts[0].end - bursts[0].begin) << "the restart prolongs the sound";
+}
+
+double Power(const std::vector<float> &x, size_t begin, size_t end, double freq)
+{
+    double c = 2 * std::cos(2 * pi * freq / 44100), s1 = 0, s2 = 0;
+    for (size_t i = begin; i < end; i++) {
+        double s = x[i] + c * s1 - s2;
+        s2 = s1;
+        s1 = s;
+    }
+    return s1 * s1 + s2 * s2 - c * s1 * s2;
+}
+
+TEST_F(WaveOutput, DifferentSoundsMix)
+{
+    Sound low = LoadSound(ToneFile("low.wav", 440, 0.5).c_str());
+    Sound high = LoadSound(ToneFile("high.wav", 1250, 0.5).c_str());
+    PlaySound(low);
+    PlaySound(high);
+    EXPECT_TRUE(IsSoundPlaying(low));
+    EXPECT_TRUE(IsSoundPlaying(high));
+    ASSERT_TRUE(WaitUntilQuiet({low, high}));
+    UnloadSound(low);
+    UnloadSound(high);
+
+    std::vector<float> out = Output();
+    std::vector<Burst> bursts = Bursts(out);
+    ASSERT_EQ(bursts.size(), 1u);
+    // The middle of the burst, well inside both tones.
+    size_t middle = (bursts[0].begin + bursts[0].end) / 2, half = 4410;
+    ASSERT_GT(middle, half);
+    double control = Power(out, middle - half, middle + half, 800);
+    EXPECT_GT(Power(out, middle - half, middle + half, 440), 100 * control);
+    EXPECT_GT(Power(out, middle - half, middle + half, 1250), 100 * control);
+}
+
+}  // namespace
