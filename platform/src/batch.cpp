@@ -5,15 +5,17 @@
 // lines become thin screen-space quads, so the primitive mode needs none either;
 // untextured vertices carry a flag that ignores the bound texture, so the
 // default texture mixes with any other. What is left to end a batch: a second
-// real texture, a full buffer, the depth test going on or off (3D mode), and the
-// end of the frame. llvmpipe pays dearly for each draw call; this keeps a busy
-// frame to a few.
+// real texture, a full buffer, the depth test going on or off (3D mode), a
+// change between opaque and translucent, and the end of the frame. llvmpipe
+// pays for each draw call, and more still for blending every pixel of the
+// ground: opaque batches draw with blending off, which gives the same pixels.
 #include "gl.h"
 #include "internal.h"
 #include "rlgl.h"
 
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 namespace {
 
@@ -95,6 +97,8 @@ struct Batch {
     GLuint program = 0, vao = 0, vbo = 0, white = 0;
     int count = 0;                  // vertices waiting in `vertices`
     GLuint texture = 0;             // the real texture the batch uses; 0 while it has none
+    bool blend = false;             // some vertex of the batch may be translucent
+    bool blending = true;           // GL_BLEND as last set
     int drawCalls = 0, lastFrameDrawCalls = 0;
 
     Mat mvp{};
@@ -110,6 +114,24 @@ struct Batch {
     int corners = 0;
 };
 Batch batch;
+
+// Textures known to have no translucent texel. Others, and any beyond the
+// table, are drawn blended, which is always right, only slower.
+unsigned int opaqueTextures[64];
+int opaqueCount = 0;
+
+bool Opaque(unsigned int texture)
+{
+    for (int i = 0; i < opaqueCount; i++)
+        if (opaqueTextures[i] == texture) return true;
+    return false;
+}
+
+void Forget(unsigned int texture)
+{
+    for (int i = 0; i < opaqueCount; i++)
+        if (opaqueTextures[i] == texture) opaqueTextures[i--] = opaqueTextures[--opaqueCount];
+}
 
 const char *vertexSource = R"(#version 330 core
 layout(location = 0) in vec4 position;
@@ -210,12 +232,15 @@ Vertex Lerp(const Vertex &a, const Vertex &b, float t)
 }
 
 // Makes room for `n` vertices of the current texture, drawing what is there first if needed.
-Vertex *Reserve(int n)
+Vertex *Reserve(int n, bool translucent)
 {
     bool textured = batch.selected != 0 && batch.selected != batch.white;
-    if ((textured && batch.texture && batch.texture != batch.selected) || batch.count + n > capacity)
+    bool blend = translucent || (textured && !Opaque(batch.selected));
+    if (batch.count > 0 && ((textured && batch.texture && batch.texture != batch.selected) ||
+                            blend != batch.blend || batch.count + n > capacity))
         rlp::BatchFlush();
     if (textured) batch.texture = batch.selected;
+    batch.blend = blend;
     Vertex *out = vertices + batch.count;
     batch.count += n;
     return out;
@@ -223,13 +248,13 @@ Vertex *Reserve(int n)
 
 void EmitTriangle(const Vertex &a, const Vertex &b, const Vertex &c)
 {
-    Vertex *out = Reserve(3);
+    Vertex *out = Reserve(3, a.a < 255 || b.a < 255 || c.a < 255);
     out[0] = a, out[1] = b, out[2] = c;
 }
 
 void EmitQuad(const Vertex &a, const Vertex &b, const Vertex &c, const Vertex &d)
 {
-    Vertex *out = Reserve(6);
+    Vertex *out = Reserve(6, a.a < 255 || b.a < 255 || c.a < 255 || d.a < 255);
     out[0] = a, out[1] = b, out[2] = c;
     out[3] = a, out[4] = c, out[5] = d;
 }
@@ -308,6 +333,7 @@ namespace rlp {
 bool BatchInit()
 {
     batch = Batch{};
+    opaqueCount = 0;
     GLuint program = LinkProgram();
     if (!program) {
         TraceLog(LOG_ERROR, "RLGL: Default shader could not be built, nothing will be drawn");
@@ -342,6 +368,7 @@ bool BatchInit()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
     glEnable(GL_BLEND);
+    batch.blending = true;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -368,6 +395,7 @@ void BatchShutdown()
     if (batch.vao) glDeleteVertexArrays(1, &batch.vao);
     if (batch.program) glDeleteProgram(batch.program);
     batch = Batch{};
+    opaqueCount = 0;
 }
 
 void BatchFlush()
@@ -379,6 +407,10 @@ void BatchFlush()
         glBufferSubData(GL_ARRAY_BUFFER, 0, batch.count * sizeof(Vertex), vertices);
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batch.texture ? batch.texture : batch.white);
+        if (batch.blend != batch.blending) {
+            batch.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            batch.blending = batch.blend;
+        }
         glDrawArrays(GL_TRIANGLES, 0, batch.count);
         batch.drawCalls++;
     }
@@ -425,6 +457,18 @@ void BatchEndFrame()
 }
 
 unsigned int BatchWhiteTexture() { return batch.white; }
+
+void BatchTextureLoaded(unsigned int id, bool opaque)
+{
+    Forget(id);
+    if (opaque && opaqueCount < int(std::size(opaqueTextures))) opaqueTextures[opaqueCount++] = id;
+}
+
+void BatchTextureUnloaded(unsigned int id)
+{
+    if (batch.texture == id) BatchFlush();
+    Forget(id);
+}
 
 int BatchLastFrameDrawCalls() { return batch.lastFrameDrawCalls; }
 

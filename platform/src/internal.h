@@ -45,6 +45,10 @@ void BatchBegin3D(const Camera3D &camera, int width, int height);
 void BatchEnd3D(int width, int height);
 void BatchEndFrame();            // flush; closes the frame's draw-call count
 unsigned int BatchWhiteTexture();
+// Told by texture.cpp: batches of opaque textures draw without blending, and a
+// texture about to be deleted is drawn first if the batch still uses it.
+void BatchTextureLoaded(unsigned int id, bool opaque);
+void BatchTextureUnloaded(unsigned int id);
 int BatchLastFrameDrawCalls();
 
 // ---- text.cpp -------------------------------------------------------------------------

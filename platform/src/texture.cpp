@@ -37,6 +37,10 @@ Texture2D LoadTextureFromImage(Image image)
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    bool opaque = true;
+    const auto *pixels = static_cast<const unsigned char *>(image.data);
+    for (long i = 0, n = long(image.width) * image.height; i < n && opaque; i++) opaque = pixels[i * 4 + 3] == 255;
+    rlp::BatchTextureLoaded(texture.id, opaque);
     texture.width = image.width;
     texture.height = image.height;
     texture.mipmaps = 1;
@@ -49,8 +53,7 @@ Texture2D LoadTextureFromImage(Image image)
 void UnloadTexture(Texture2D texture)
 {
     if (texture.id == 0 || !rlp::BatchWhiteTexture() || texture.id == rlp::BatchWhiteTexture()) return;
-    // Vertices waiting in the batch may still sample it.
-    rlp::BatchFlush();
+    rlp::BatchTextureUnloaded(texture.id);
     glDeleteTextures(1, &texture.id);
     TraceLog(LOG_INFO, "TEXTURE: [ID %u] Unloaded texture data from VRAM (GPU)", texture.id);
 }
