@@ -1,0 +1,143 @@
+// The textured box as rlgl sees it, read from the layer's draw trace (no window).
+#include "scene/textured_cube.h"
+
+#include "platform_test.h"
+#include "rlgl.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+struct Corner {
+    Vector3 position;
+    Vector3 normal;
+    Vector2 uv;
+};
+
+void ExpectVector(Vector3 actual, Vector3 expected, int index, const char *what)
+{
+    EXPECT_FLOAT_EQ(actual.x, expected.x) << what << " of vertex " << index;
+    EXPECT_FLOAT_EQ(actual.y, expected.y) << what << " of vertex " << index;
+    EXPECT_FLOAT_EQ(actual.z, expected.z) << what << " of vertex " << index;
+}
+
+std::vector<pt::Event> Vertices(const std::vector<pt::Event> &trace)
+{
+    std::vector<pt::Event> out;
+    for (const pt::Event &e : trace)
+        if (e.call == pt::Call::Vertex) out.push_back(e);
+    return out;
+}
+
+TEST(TexturedCube, SendsSixFacesInOrderWithNormalsAndWholeTextureEach)
+{
+    // Distinct extents on every axis, off the origin, so a swapped axis or sign shows.
+    const Texture2D texture{7, 256, 256, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
+    const Color tint{10, 20, 30, 40};
+    pt::BeginTrace();
+    DrawTexturedCube(texture, Vector3{1, 2, 3}, 2, 4, 6, tint);
+    const std::vector<pt::Event> trace = pt::EndTrace();
+
+    const float x0 = 0, x1 = 2, y0 = 0, y1 = 4, z0 = 0, z1 = 6;
+    const Vector3 px{1, 0, 0}, nx{-1, 0, 0}, py{0, 1, 0}, ny{0, -1, 0}, pz{0, 0, 1}, nz{0, 0, -1};
+    const Corner expected[24] = {
+        {{x0, y0, z1}, pz, {0, 0}}, {{x1, y0, z1}, pz, {1, 0}}, {{x1, y1, z1}, pz, {1, 1}}, {{x0, y1, z1}, pz, {0, 1}},
+        {{x0, y0, z0}, nz, {1, 0}}, {{x0, y1, z0}, nz, {1, 1}}, {{x1, y1, z0}, nz, {0, 1}}, {{x1, y0, z0}, nz, {0, 0}},
+        {{x0, y1, z0}, py, {0, 1}}, {{x0, y1, z1}, py, {0, 0}}, {{x1, y1, z1}, py, {1, 0}}, {{x1, y1, z0}, py, {1, 1}},
+        {{x0, y0, z0}, ny, {1, 1}}, {{x1, y0, z0}, ny, {0, 1}}, {{x1, y0, z1}, ny, {0, 0}}, {{x0, y0, z1}, ny, {1, 0}},
+        {{x1, y0, z0}, px, {1, 0}}, {{x1, y1, z0}, px, {1, 1}}, {{x1, y1, z1}, px, {0, 1}}, {{x1, y0, z1}, px, {0, 0}},
+        {{x0, y0, z0}, nx, {0, 0}}, {{x0, y0, z1}, nx, {1, 0}}, {{x0, y1, z1}, nx, {1, 1}}, {{x0, y1, z0}, nx, {0, 1}},
+    };
+
+    // Texture selected before the first vertex, quads opened, 24 vertices, closed, default texture back.
+    ASSERT_EQ(trace.size(), 28u);
+    EXPECT_EQ(trace[0].call, pt::Call::SetTexture);
+    EXPECT_EQ(trace[0].texture, 7u);
+    EXPECT_EQ(trace[1].call, pt::Call::Begin);
+    EXPECT_EQ(trace[1].mode, RL_QUADS);
+    EXPECT_EQ(trace[26].call, pt::Call::End);
+    EXPECT_EQ(trace[27].call, pt::Call::SetTexture);
+    EXPECT_EQ(trace[27].texture, 0u);
+
+    for (int i = 0; i < 24; i++) {
+        const pt::Event &v = trace[2 + i];
+        ASSERT_EQ(v.call, pt::Call::Vertex) << i;
+        ExpectVector(v.a, expected[i].position, i, "position");
+        ExpectVector(v.b, expected[i].normal, i, "normal");
+        EXPECT_FLOAT_EQ(v.uv.x, expected[i].uv.x) << "u of vertex " << i;
+        EXPECT_FLOAT_EQ(v.uv.y, expected[i].uv.y) << "v of vertex " << i;
+        EXPECT_EQ(v.texture, 7u) << i;
+        EXPECT_EQ(v.mode, RL_QUADS) << i;
+        EXPECT_EQ(v.color.r, tint.r) << i;
+        EXPECT_EQ(v.color.g, tint.g) << i;
+        EXPECT_EQ(v.color.b, tint.b) << i;
+        EXPECT_EQ(v.color.a, tint.a) << i;
+    }
+}
+
+// Outward normal of a quad from its winding: counter-clockwise seen from outside
+// means the cross product of two edges points the way of the face's normal.
+TEST(TexturedCube, EveryFaceWindsCounterClockwiseFromOutside)
+{
+    pt::BeginTrace();
+    DrawTexturedCube(Texture2D{3, 256, 256, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, Vector3{-5, 1, 9}, 3, 5, 7, WHITE);
+    const std::vector<pt::Event> v = Vertices(pt::EndTrace());
+    ASSERT_EQ(v.size(), 24u);
+    for (int face = 0; face < 6; face++) {
+        const Vector3 a = v[face * 4].a, b = v[face * 4 + 1].a, c = v[face * 4 + 2].a;
+        const Vector3 e1{b.x - a.x, b.y - a.y, b.z - a.z}, e2{c.x - a.x, c.y - a.y, c.z - a.z};
+        const Vector3 cross{e1.y * e2.z - e1.z * e2.y, e1.z * e2.x - e1.x * e2.z, e1.x * e2.y - e1.y * e2.x};
+        const Vector3 n = v[face * 4].b;
+        EXPECT_GT(cross.x * n.x + cross.y * n.y + cross.z * n.z, 0.0f) << "face " << face;
+    }
+}
+
+TEST(TexturedCube, GroundTileTopFaceSpansTheTrackWithUAcrossAndVAlong)
+{
+    const float z = 80;
+    pt::BeginTrace();
+    DrawTexturedCube(Texture2D{5, 256, 256, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, Vector3{0, -0.5f, z}, 40, 1, 40,
+                     WHITE);
+    const std::vector<pt::Event> v = Vertices(pt::EndTrace());
+    ASSERT_EQ(v.size(), 24u);
+    // The third face is the top one.
+    for (int i = 8; i < 12; i++) {
+        const pt::Event &corner = v[i];
+        EXPECT_FLOAT_EQ(corner.a.y, 0.0f);
+        EXPECT_FLOAT_EQ(corner.b.y, 1.0f);
+        ASSERT_TRUE(corner.a.x == -20.0f || corner.a.x == 20.0f) << corner.a.x;
+        ASSERT_TRUE(corner.a.z == z - 20 || corner.a.z == z + 20) << corner.a.z;
+        EXPECT_FLOAT_EQ(corner.uv.x, corner.a.x < 0 ? 0.0f : 1.0f) << "u at x " << corner.a.x;
+        EXPECT_FLOAT_EQ(corner.uv.y, corner.a.z > z ? 0.0f : 1.0f) << "v at z " << corner.a.z;
+    }
+}
+
+TEST(TexturedCube, TwoBoxesInARowEachKeepTheirOwnTexture)
+{
+    pt::BeginTrace();
+    DrawTexturedCube(Texture2D{11, 256, 256, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, Vector3{0, 0, 0}, 1, 1, 1, WHITE);
+    DrawTexturedCube(Texture2D{12, 256, 256, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}, Vector3{2, 0, 0}, 1, 1, 1, WHITE);
+    const std::vector<pt::Event> trace = pt::EndTrace();
+
+    std::vector<unsigned int> selected;
+    int first = 0, second = 0;
+    for (const pt::Event &e : trace) {
+        if (e.call == pt::Call::SetTexture) selected.push_back(e.texture);
+        if (e.call != pt::Call::Vertex) continue;
+        // Each box's vertices carry its own texture, whichever came before.
+        if (e.a.x < 1) {
+            EXPECT_EQ(e.texture, 11u);
+            first++;
+        } else {
+            EXPECT_EQ(e.texture, 12u);
+            second++;
+        }
+    }
+    EXPECT_EQ(first, 24);
+    EXPECT_EQ(second, 24);
+    EXPECT_EQ(selected, (std::vector<unsigned int>{11, 0, 12, 0}));
+}
+
+}  // namespace
