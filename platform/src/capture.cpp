@@ -48,7 +48,7 @@ struct Recording {
     int gifFrames = 0;
     int rowsEncoded = 0;     // rows of the GIF frame in progress already handed to the encoder
     bool failed = false;
-    std::unique_ptr<unsigned char[]> rgba;      // the back buffer, bottom row first
+    std::unique_ptr<unsigned char[]> bgra;      // the back buffer, bottom row first
     std::unique_ptr<unsigned char[]> indices;   // palette indices, top row first
     std::unique_ptr<Bin[]> bins;
     std::unique_ptr<std::uint16_t[]> keys;      // the non-empty bins, grouped box by box
@@ -59,9 +59,10 @@ struct Recording {
 
 std::unique_ptr<Recording> recording;
 
-int BinKey(const unsigned char *p)
+int BinKey(const unsigned char *bgra)
 {
-    return (p[0] >> (8 - binBits)) << (2 * binBits) | (p[1] >> (8 - binBits)) << binBits | p[2] >> (8 - binBits);
+    return (bgra[2] >> (8 - binBits)) << (2 * binBits) | (bgra[1] >> (8 - binBits)) << binBits |
+           bgra[0] >> (8 - binBits);
 }
 
 int Channel(int key, int axis) { return (key >> ((2 - axis) * binBits)) & ((1 << binBits) - 1); }
@@ -157,12 +158,12 @@ int Quantise(Recording &r)
 {
     const std::size_t pixels = std::size_t(r.width) * r.height;
     std::fill_n(r.bins.get(), binCount, Bin{});
-    for (const unsigned char *p = r.rgba.get(), *end = p + pixels * 4; p < end; p += 4) {
+    for (const unsigned char *p = r.bgra.get(), *end = p + pixels * 4; p < end; p += 4) {
         Bin &bin = r.bins[BinKey(p)];
         bin.count++;
-        bin.r += p[0];
+        bin.r += p[2];
         bin.g += p[1];
-        bin.b += p[2];
+        bin.b += p[0];
     }
     int used = 0;
     for (int key = 0; key < binCount; key++)
@@ -196,7 +197,7 @@ int Quantise(Recording &r)
     // GL's bottom row becomes the GIF's last.
     const std::size_t stride = std::size_t(r.width) * 4;
     for (int y = 0; y < r.height; y++) {
-        const unsigned char *p = r.rgba.get() + y * stride;
+        const unsigned char *p = r.bgra.get() + y * stride;
         unsigned char *out = r.indices.get() + std::size_t(r.height - 1 - y) * r.width;
         for (int x = 0; x < r.width; x++, p += 4) out[x] = r.lookup[BinKey(p)];
     }
@@ -222,7 +223,8 @@ void EncodeRows(Recording &r, int rows)
 void CaptureGifFrame(Recording &r)
 {
     EncodeRows(r, r.height);
-    glReadPixels(0, 0, r.width, r.height, GL_RGBA, GL_UNSIGNED_BYTE, r.rgba.get());
+    // BGRA is the back buffer's own order under Mesa's software renderer, which makes this a plain copy.
+    glReadPixels(0, 0, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE, r.bgra.get());
     const int colours = Quantise(r);
     int bits = 1;
     while ((1 << bits) < colours) bits++;
@@ -278,7 +280,7 @@ void StartRecording()
     r->height = rlp::RenderHeight();
     r->rowsEncoded = r->height;   // no GIF frame in progress yet
     const std::size_t pixels = std::size_t(r->width) * r->height;
-    r->rgba = std::make_unique_for_overwrite<unsigned char[]>(pixels * 4);
+    r->bgra = std::make_unique_for_overwrite<unsigned char[]>(pixels * 4);
     r->indices = std::make_unique_for_overwrite<unsigned char[]>(pixels);
     r->bins = std::make_unique_for_overwrite<Bin[]>(binCount);
     r->keys = std::make_unique_for_overwrite<std::uint16_t[]>(binCount);
