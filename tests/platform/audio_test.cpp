@@ -1,9 +1,5 @@
 // Sound: the device's lifetime, decoding files of every common layout, refusing
 // broken ones, one voice per sound, mixing, and the trace of what played.
-//
-// OpenAL Soft reads its configuration once per process, so the cases that pick
-// an output of their own (the wave file, a missing backend) rely on each case
-// running in a process of its own, as the test runner arranges.
 #include "platform_test.h"
 #include "raylib.h"
 #include "test_support.h"
@@ -146,11 +142,29 @@ bool WaitUntilQuiet(const std::vector<Sound> &sounds)
     }
 }
 
+// OpenAL Soft settles its configuration at first use, once per process. The
+// test runner gives every case a process of its own; when several share one,
+// only the first may choose an output other than the null one.
+int casesInThisProcess;
+
 // Every case works in a scratch directory on OpenAL Soft's null output, so no
 // sound card is involved even outside the test runner.
 class Audio : public ::testing::Test {
 protected:
-    void SetUp() override { setenv("ALSOFT_DRIVERS", "null", 1); }
+    void SetUp() override
+    {
+        casesInThisProcess++;
+        setenv("ALSOFT_DRIVERS", "null", 1);
+    }
+    test::ScratchDir scratch;
+};
+
+class OwnOutput : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (casesInThisProcess++ > 0) GTEST_SKIP() << "chooses its own audio output: run it in a process of its own";
+    }
     test::ScratchDir scratch;
 };
 
@@ -356,7 +370,9 @@ TEST_F(Audio, TraceRecordsWhatPlaysAndStopsByFileName)
 
 // A backend that does not exist stands for a machine without sound: the game
 // runs on in silence and its sounds still show in the trace.
-TEST_F(Audio, WithoutADeviceEverythingIsSilent)
+using NoDevice = OwnOutput;
+
+TEST_F(NoDevice, EverythingIsSilent)
 {
     setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
     std::string log = Captured([] { InitAudioDevice(); });
@@ -385,10 +401,12 @@ TEST_F(Audio, WithoutADeviceEverythingIsSilent)
 
 // Output goes to a wave file through OpenAL Soft's own configuration, so what
 // was mixed can be read back.
-class WaveOutput : public ::testing::Test {
+class WaveOutput : public OwnOutput {
 protected:
     void SetUp() override
     {
+        OwnOutput::SetUp();
+        if (IsSkipped()) return;
         std::ofstream(conf) << "drivers=wave\nfrequency=44100\n[wave]\nfile=" << (scratch.path() / "out.wav").string()
                             << "\n";
         unsetenv("ALSOFT_DRIVERS");
@@ -413,7 +431,6 @@ protected:
         return mono;
     }
 
-    test::ScratchDir scratch;
     std::string conf = (scratch.path() / "alsoft.conf").string();
 };
 
