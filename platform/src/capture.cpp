@@ -262,6 +262,12 @@ void FinishRecording()
 void StartRecording()
 {
     auto r = std::make_unique<Recording>();
+    r->width = rlp::RenderWidth();
+    r->height = rlp::RenderHeight();
+    if (r->width <= 0 || r->height <= 0) {
+        TraceLog(LOG_WARNING, "CAPTURE: The window has no pixels to record");
+        return;
+    }
     int fd = ClaimNumbered("screenrec%03i.gif", r->fileName);
     if (fd < 0) {
         TraceLog(LOG_WARNING, "CAPTURE: Could not create %s: %s", r->fileName, std::strerror(errno));
@@ -276,8 +282,6 @@ void StartRecording()
         TraceLog(LOG_WARNING, "CAPTURE: Could not start recording %s", r->fileName);
         return;
     }
-    r->width = rlp::RenderWidth();
-    r->height = rlp::RenderHeight();
     r->rowsEncoded = r->height;   // no GIF frame in progress yet
     const std::size_t pixels = std::size_t(r->width) * r->height;
     r->bgra = std::make_unique_for_overwrite<unsigned char[]>(pixels * 4);
