@@ -1,0 +1,240 @@
+// The program as a whole: build/vorlingo started as its own process.
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/keysym.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+const char *const program = VORLINGO_BINARY_DIR "/vorlingo";
+
+// The environment of this test, less the variables named.
+std::vector<std::string> EnvironmentWithout(const std::vector<std::string> &names)
+{
+    std::vector<std::string> kept;
+    for (char **entry = environ; *entry; entry++) {
+        const std::string variable = *entry;
+        bool drop = false;
+        for (const std::string &name : names) drop |= variable.rfind(name + "=", 0) == 0;
+        if (!drop) kept.push_back(variable);
+    }
+    return kept;
+}
+
+// Starts the program with stdout and stderr in files; returns its pid.
+pid_t Start(const std::vector<std::string> &environment, const std::string &out, const std::string &err)
+{
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::vector<char *> envp;
+    for (const std::string &variable : environment) envp.push_back(const_cast<char *>(variable.c_str()));
+    envp.push_back(nullptr);
+    char *argv[] = {const_cast<char *>(program), nullptr};
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+// The exit status, or -1 when the program has not ended within the limit (then it is killed).
+int Wait(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        if (ended < 0) return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string ReadFile(const std::string &path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    std::string out, err;
+
+    void SetUp() override
+    {
+        const std::string base = ::testing::TempDir() + "vorlingo-" + std::to_string(getpid());
+        out = base + ".out";
+        err = base + ".err";
+    }
+    void TearDown() override
+    {
+        std::remove(out.c_str());
+        std::remove(err.c_str());
+    }
+};
+
+TEST_F(ProgramTest, WithoutADisplayItSaysSoAndExitsWithOne)
+{
+    const pid_t pid = Start(EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY"}), out, err);
+    ASSERT_GT(pid, 0);
+
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 1);
+    EXPECT_EQ(ReadFile(err), "vorlingo: cannot open the game window: no display or no OpenGL 3.3 support\n");
+    // Nothing past the window ran: no audio device, no sounds, no textures.
+    const std::string log = ReadFile(out);
+    EXPECT_EQ(log.find("AUDIO"), std::string::npos) << log;
+    EXPECT_EQ(log.find("TEXTURE"), std::string::npos) << log;
+}
+
+// The few Xlib calls the test needs, taken from the client library at run time
+// so that the test links nothing more than the others.
+struct Xlib {
+    void *library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    template <typename F>
+    F *Get(const char *name) const { return reinterpret_cast<F *>(library ? dlsym(library, name) : nullptr); }
+    decltype(&XOpenDisplay) openDisplay = Get<decltype(XOpenDisplay)>("XOpenDisplay");
+    decltype(&XCloseDisplay) closeDisplay = Get<decltype(XCloseDisplay)>("XCloseDisplay");
+    decltype(&XQueryTree) queryTree = Get<decltype(XQueryTree)>("XQueryTree");
+    decltype(&XGetWindowProperty) getWindowProperty = Get<decltype(XGetWindowProperty)>("XGetWindowProperty");
+    decltype(&XFetchName) fetchName = Get<decltype(XFetchName)>("XFetchName");
+    decltype(&XFree) free = Get<decltype(XFree)>("XFree");
+    decltype(&XInternAtom) internAtom = Get<decltype(XInternAtom)>("XInternAtom");
+    decltype(&XKeysymToKeycode) keysymToKeycode = Get<decltype(XKeysymToKeycode)>("XKeysymToKeycode");
+    decltype(&XSendEvent) sendEvent = Get<decltype(XSendEvent)>("XSendEvent");
+    decltype(&XSync) sync = Get<decltype(XSync)>("XSync");
+    ~Xlib()
+    {
+        if (library) dlclose(library);
+    }
+    bool Loaded() const
+    {
+        return openDisplay && closeDisplay && queryTree && getWindowProperty && fetchName && free &&
+               internAtom && keysymToKeycode && sendEvent && sync;
+    }
+};
+
+// The top-level window that process `pid` titled "Vorlingo", or 0. Other tests
+// may have game windows open on the same display at the same time.
+Window FindGameWindow(const Xlib &x, Display *display, pid_t pid)
+{
+    const Atom pidAtom = x.internAtom(display, "_NET_WM_PID", False);
+    Window root = 0, parent = 0, *children = nullptr, found = 0;
+    unsigned count = 0;
+    if (!x.queryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) return 0;
+    for (unsigned i = 0; i < count && !found; i++) {
+        Atom type = 0;
+        int format = 0;
+        unsigned long items = 0, left = 0;
+        unsigned char *value = nullptr;
+        bool ours = false;
+        if (x.getWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
+                                &items, &left, &value) == Success &&
+            value) {
+            const unsigned long owner = *reinterpret_cast<unsigned long *>(value);
+            ours = format == 32 && items == 1 && owner == static_cast<unsigned long>(pid);
+            x.free(value);
+        }
+        char *name = nullptr;
+        if (ours && x.fetchName(display, children[i], &name) && name) {
+            if (std::strcmp(name, "Vorlingo") == 0) found = children[i];
+            x.free(name);
+        }
+    }
+    if (children) x.free(children);
+    return found;
+}
+
+void PressEscape(const Xlib &x, Display *display, Window window)
+{
+    XEvent event{};
+    event.xkey.display = display;
+    event.xkey.window = window;
+    event.xkey.root = DefaultRootWindow(display);
+    event.xkey.same_screen = True;
+    event.xkey.keycode = x.keysymToKeycode(display, XK_Escape);
+    for (const int type : {KeyPress, KeyRelease}) {
+        event.type = type;
+        x.sendEvent(display, window, True, type == KeyPress ? KeyPressMask : KeyReleaseMask, &event);
+        x.sync(display, False);
+    }
+}
+
+void PressCloseButton(const Xlib &x, Display *display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = x.internAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(x.internAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    x.sendEvent(display, window, False, NoEventMask, &event);
+    x.sync(display, False);
+}
+
+struct CloseCase {
+    const char *name;
+    void (*close)(const Xlib &, Display *, Window);
+};
+
+void PrintTo(const CloseCase &c, std::ostream *os) { *os << c.name; }
+
+class ClosingTest : public ProgramTest, public ::testing::WithParamInterface<CloseCase> {};
+
+TEST_P(ClosingTest, TheProgramReturnsZeroWhenItsWindowCloses)
+{
+    const Xlib x;
+    ASSERT_TRUE(x.Loaded()) << "libX11 not available";
+    Display *display = x.openDisplay(nullptr);
+    ASSERT_NE(display, nullptr) << "the test needs an X server (DISPLAY)";
+
+    const pid_t pid = Start(EnvironmentWithout({}), out, err);
+    ASSERT_GT(pid, 0);
+    Window window = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (!window && std::chrono::steady_clock::now() < deadline && waitpid(pid, nullptr, WNOHANG) == 0) {
+        window = FindGameWindow(x, display, pid);
+        if (!window) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!window) kill(pid, SIGKILL);
+    ASSERT_NE(window, 0u) << "no window titled Vorlingo appeared\n" << ReadFile(out);
+
+    GetParam().close(x, display, window);
+
+    EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 0) << ReadFile(out);
+    EXPECT_EQ(ReadFile(err), "");
+    x.closeDisplay(display);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ClosingTest,
+                         ::testing::Values(CloseCase{"EscapeKey", PressEscape},
+                                           CloseCase{"CloseButton", PressCloseButton}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
