@@ -1,0 +1,267 @@
+// Key edges, the exit key and scripted keyboards.
+#include "platform_test.h"
+#include "raylib.h"
+
+#include <GLFW/glfw3.h>
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// One letter per frame: P pressed (and down), D held, R released (and up), U up.
+char KeyState(int key)
+{
+    bool down = IsKeyDown(key), up = IsKeyUp(key), pressed = IsKeyPressed(key), released = IsKeyReleased(key);
+    EXPECT_NE(down, up) << "key " << key;
+    EXPECT_FALSE(pressed && !down) << "key " << key;
+    EXPECT_FALSE(released && !up) << "key " << key;
+    return pressed ? 'P' : down ? 'D' : released ? 'R' : 'U';
+}
+
+struct EdgeCase {
+    const char *name;
+    std::vector<std::vector<int>> frames;   // held keys, frame by frame
+    int key;
+    std::string expected;
+};
+
+void PrintTo(const EdgeCase &c, std::ostream *out) { *out << c.name; }
+
+class CoreKeyEdges : public ::testing::TestWithParam<EdgeCase> {
+protected:
+    void TearDown() override { pt::Reset(); }
+};
+
+TEST_P(CoreKeyEdges, FollowTheHeldKeysFrameByFrame)
+{
+    const EdgeCase &c = GetParam();
+    std::string seen;
+    for (const auto &held : c.frames) {
+        pt::SetKeysDown(held);
+        seen += KeyState(c.key);
+    }
+    EXPECT_EQ(seen, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Core, CoreKeyEdges,
+    ::testing::Values(
+        EdgeCase{"PressCountsInOneFrameOnly", {{KEY_A}, {KEY_A}, {KEY_A}}, KEY_A, "PDD"},
+        EdgeCase{"ReleaseEdge", {{KEY_A}, {}, {}}, KEY_A, "PRU"},
+        EdgeCase{"PressAgainAfterRelease", {{KEY_A}, {}, {KEY_A}, {KEY_A}}, KEY_A, "PRPD"},
+        EdgeCase{"OtherKeysLeaveItAlone", {{KEY_B}, {KEY_B, KEY_C}, {}}, KEY_A, "UUU"},
+        EdgeCase{"HeldWhileOthersChange", {{KEY_A}, {KEY_A, KEY_B}, {KEY_A}}, KEY_A, "PDD"},
+        EdgeCase{"KeypadEnterIsNotEnter", {{KEY_KP_ENTER}, {KEY_KP_ENTER}, {}}, KEY_ENTER, "UUU"},
+        EdgeCase{"KeypadEnterIsItsOwnKey", {{KEY_KP_ENTER}, {KEY_KP_ENTER}, {}}, KEY_KP_ENTER, "PDR"},
+        EdgeCase{"EnterIsNotKeypadEnter", {{KEY_ENTER}, {}}, KEY_KP_ENTER, "UU"},
+        EdgeCase{"HighestKeyCode", {{KEY_KB_MENU}, {}}, KEY_KB_MENU, "PR"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CoreKeyCodes, OutOfRangeCodesAreNeverHeldPressedReleasedOrUp)
+{
+    std::vector<int> codes = {-1, GLFW_KEY_LAST + 1, 100000, INT_MIN, INT_MAX};
+    pt::SetKeysDown(codes);
+    pt::SetKeysDown({});
+    for (int code : codes) {
+        EXPECT_FALSE(IsKeyDown(code)) << code;
+        EXPECT_FALSE(IsKeyUp(code)) << code;
+        EXPECT_FALSE(IsKeyPressed(code)) << code;
+        EXPECT_FALSE(IsKeyReleased(code)) << code;
+    }
+    pt::Reset();
+}
+
+TEST(CoreKeyCodes, ResetForgetsHeldKeys)
+{
+    pt::SetKeysDown({KEY_A});
+    pt::Reset();
+    EXPECT_EQ(KeyState(KEY_A), 'U');
+    pt::SetKeysDown({KEY_A});
+    EXPECT_EQ(KeyState(KEY_A), 'P');
+    pt::Reset();
+}
+
+// ---- With a window ---------------------------------------------------------------
+
+class CoreKeyWindow : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitWindow(64, 48, "keys");
+        ASSERT_TRUE(IsWindowReady());
+        pt::SetFixedFrameTime(1 / 60.0f);
+        // The layer's own key callback, to feed it events as the window system would.
+        window = glfwGetCurrentContext();
+        ASSERT_NE(window, nullptr);
+        onKey = glfwSetKeyCallback(window, nullptr);
+        glfwSetKeyCallback(window, onKey);
+        ASSERT_NE(onKey, nullptr);
+    }
+    void TearDown() override
+    {
+        CloseWindow();
+        pt::Reset();
+        SetExitKey(KEY_ESCAPE);
+    }
+    void Send(int key, int action) { onKey(window, key, 0, action, 0); }
+    static void Frame()
+    {
+        BeginDrawing();
+        EndDrawing();
+    }
+    // Passes of the usual loop until it ends; `key`'s state is noted in each.
+    static std::string RunLoop(int key, int limit = 100)
+    {
+        std::string seen;
+        while (!WindowShouldClose() && static_cast<int>(seen.size()) < limit) {
+            seen += KeyState(key);
+            Frame();
+        }
+        return seen;
+    }
+
+    GLFWwindow *window = nullptr;
+    GLFWkeyfun onKey = nullptr;
+};
+
+TEST_F(CoreKeyWindow, RealEventsPressOnceAndRepeatsNeverPressAgain)
+{
+    std::string seen;
+    Send(KEY_A, GLFW_PRESS);
+    seen += KeyState(KEY_A);
+    Frame();
+    seen += KeyState(KEY_A);
+    Send(KEY_A, GLFW_REPEAT);
+    Frame();
+    seen += KeyState(KEY_A);
+    Send(KEY_A, GLFW_REPEAT);
+    seen += KeyState(KEY_A);
+    Send(KEY_A, GLFW_RELEASE);
+    seen += KeyState(KEY_A);
+    Frame();
+    seen += KeyState(KEY_A);
+    EXPECT_EQ(seen, "PDDDRU");
+}
+
+TEST_F(CoreKeyWindow, RealEventsWithUnknownCoreKeyCodesAreIgnored)
+{
+    Send(GLFW_KEY_UNKNOWN, GLFW_PRESS);
+    Send(GLFW_KEY_LAST + 1, GLFW_PRESS);
+    Frame();
+    EXPECT_FALSE(WindowShouldClose());
+}
+
+struct ExitCase {
+    const char *name;
+    int exitKey;
+    int pressed;
+    bool closes;
+};
+
+void PrintTo(const ExitCase &c, std::ostream *out) { *out << c.name; }
+
+class CoreExitKey : public CoreKeyWindow, public ::testing::WithParamInterface<ExitCase> {};
+
+TEST_P(CoreExitKey, RealPressLatchesTheClose)
+{
+    const ExitCase &c = GetParam();
+    SetExitKey(c.exitKey);
+    Frame();
+    EXPECT_FALSE(WindowShouldClose());
+    Send(c.pressed, GLFW_PRESS);
+    EXPECT_EQ(WindowShouldClose(), c.closes);
+    Send(c.pressed, GLFW_RELEASE);
+    Frame();
+    Frame();
+    EXPECT_EQ(WindowShouldClose(), c.closes) << "the request stays after the key is let go";
+}
+
+TEST_P(CoreExitKey, ScriptedPressEndsTheLoopLikeARealOne)
+{
+    const ExitCase &c = GetParam();
+    SetExitKey(c.exitKey);
+    pt::SetKeyScript({{}, {}, {c.pressed}, {}, {}});
+    EXPECT_EQ(RunLoop(KEY_A).size(), c.closes ? 2u : 5u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Core, CoreExitKey,
+    ::testing::Values(ExitCase{"EscapeByDefault", KEY_ESCAPE, KEY_ESCAPE, true},
+                      ExitCase{"DisabledByKeyNull", KEY_NULL, KEY_ESCAPE, false},
+                      ExitCase{"OtherCoreExitKey", KEY_Q, KEY_Q, true},
+                      ExitCase{"EscapeNoLongerCoreExitKey", KEY_Q, KEY_ESCAPE, false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CoreKeyWindow, CloseButtonEndsTheLoop)
+{
+    Frame();
+    EXPECT_FALSE(WindowShouldClose());
+    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    EXPECT_TRUE(WindowShouldClose());
+}
+
+TEST_F(CoreKeyWindow, ScriptOfNFramesRunsExactlyNPasses)
+{
+    for (int n : {0, 1, 2, 7}) {
+        pt::SetKeyScript(std::vector<std::vector<int>>(n));
+        EXPECT_EQ(static_cast<int>(RunLoop(KEY_A).size()), n) << n << " frames";
+        pt::Reset();
+    }
+}
+
+TEST_F(CoreKeyWindow, ScriptedKeysGiveTheSameEdgesAsRealOnes)
+{
+    pt::SetKeyScript({{}, {KEY_A}, {KEY_A}, {}, {KEY_A, KEY_B}, {KEY_B}});
+    EXPECT_EQ(RunLoop(KEY_A), "UPDRPR");
+}
+
+TEST_F(CoreKeyWindow, ScriptedFirstFrameComesAfterTheKeysHeldBefore)
+{
+    pt::SetKeysDown({KEY_A});
+    pt::SetKeyScript({{KEY_A}, {KEY_A}});
+    EXPECT_EQ(RunLoop(KEY_A), "DD");
+}
+
+TEST_F(CoreKeyWindow, ScriptedEscapeInTheFirstFrameRunsNoPass)
+{
+    pt::SetKeyScript({{KEY_ESCAPE}, {}, {}});
+    EXPECT_EQ(RunLoop(KEY_A), "");
+}
+
+TEST_F(CoreKeyWindow, ScriptReleasesItsKeysWhenItRunsOut)
+{
+    pt::SetKeyScript({{KEY_A}, {KEY_A}});
+    RunLoop(KEY_A);
+    EXPECT_EQ(KeyState(KEY_A), 'R');
+}
+
+TEST_F(CoreKeyWindow, RealEventsAreIgnoredWhileAScriptRuns)
+{
+    pt::SetKeyScript({{}, {KEY_B}, {}});
+    Send(KEY_A, GLFW_PRESS);
+    Send(KEY_B, GLFW_RELEASE);
+    EXPECT_EQ(KeyState(KEY_A), 'U');
+    Frame();
+    Send(KEY_ESCAPE, GLFW_PRESS);
+    Send(KEY_B, GLFW_RELEASE);
+    EXPECT_EQ(KeyState(KEY_A), 'U');
+    EXPECT_EQ(KeyState(KEY_B), 'P');
+    EXPECT_FALSE(WindowShouldClose());
+}
+
+TEST_F(CoreKeyWindow, ResetAfterAScriptReopensTheLoopToRealInput)
+{
+    pt::SetKeyScript({{KEY_A}});
+    RunLoop(KEY_A);
+    EXPECT_TRUE(WindowShouldClose());
+    pt::Reset();
+    EXPECT_FALSE(WindowShouldClose());
+    Send(KEY_A, GLFW_PRESS);
+    EXPECT_EQ(KeyState(KEY_A), 'P');
+}
+
+}  // namespace

@@ -1,0 +1,189 @@
+// Frame pacing, frame time, the frame counter and the frame hook.
+#include "platform_test.h"
+#include "raylib.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+static bool operator==(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+static void PrintTo(Color c, std::ostream *out)
+{
+    *out << "{" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << "}";
+}
+
+namespace {
+
+class CoreTiming : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitWindow(64, 48, "timing");
+        ASSERT_TRUE(IsWindowReady());
+    }
+    void TearDown() override
+    {
+        CloseWindow();
+        pt::Reset();
+        SetTargetFPS(0);
+    }
+    static void Frame(Color colour = DARKGRAY)
+    {
+        BeginDrawing();
+        ClearBackground(colour);
+        EndDrawing();
+    }
+};
+
+// Bounds are loose on purpose: these check that pacing works, not how fast the machine is.
+TEST_F(CoreTiming, SixtyFramesPerSecondHoldsOverTwoSeconds)
+{
+    constexpr int frames = 120;
+    constexpr float target = 1 / 60.0f;
+    SetTargetFPS(60);
+    Frame();   // the first frame also carries the window's start-up
+    auto start = std::chrono::steady_clock::now();
+    double startTime = GetTime();
+    float shortest = 1, sum = 0;
+    for (int i = 0; i < frames; i++) {
+        // Some work each frame: the wait makes up only the rest of the sixtieth.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Frame();
+        float dt = GetFrameTime();
+        shortest = std::min(shortest, dt);
+        sum += dt;
+    }
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_NEAR(wall, 2.0, 0.1);
+    EXPECT_NEAR(GetTime() - startTime, 2.0, 0.1);
+    EXPECT_NEAR(sum / frames, target, target * 0.05f);
+    EXPECT_GE(shortest, target - 1e-4f) << "a paced frame never ends early";
+    EXPECT_NEAR(GetFPS(), 60, 3);
+}
+
+TEST_F(CoreTiming, FrameTimeIsTheWholeFrameFromEndToEnd)
+{
+    struct Case {
+        int fps;
+        int workMs;
+        float atLeast;   // seconds
+    };
+    for (Case c : {Case{20, 0, 0.05f}, Case{20, 30, 0.05f}, Case{20, 80, 0.08f}, Case{0, 30, 0.03f}}) {
+        SetTargetFPS(c.fps);
+        Frame();
+        auto start = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(std::chrono::milliseconds(c.workMs));
+        Frame();
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_GE(GetFrameTime(), c.atLeast - 1e-4f) << c.fps << " fps, " << c.workMs << " ms of work";
+        EXPECT_NEAR(GetFrameTime(), wall, 0.01) << c.fps << " fps, " << c.workMs << " ms of work";
+    }
+}
+
+TEST_F(CoreTiming, NoTargetMeansNoWait)
+{
+    SetTargetFPS(1);
+    SetTargetFPS(0);
+    double start = GetTime();
+    for (int i = 0; i < 3; i++) Frame();
+    EXPECT_LT(GetTime() - start, 1.0) << "three frames at one per second would take three";
+}
+
+TEST_F(CoreTiming, FixedFrameTimeIsReportedAndNeverWaitedFor)
+{
+    SetTargetFPS(1);
+    pt::SetFixedFrameTime(0.25f);
+    EXPECT_EQ(GetFrameTime(), 0.25f);
+    double start = GetTime();
+    for (int i = 0; i < 3; i++) {
+        Frame();
+        EXPECT_EQ(GetFrameTime(), 0.25f);
+    }
+    EXPECT_LT(GetTime() - start, 1.0) << "three frames at one per second would take three";
+
+    SetTargetFPS(0);
+    pt::SetFixedFrameTime(0);
+    Frame();
+    EXPECT_GT(GetFrameTime(), 0);
+    EXPECT_NE(GetFrameTime(), 0.25f);
+}
+
+TEST_F(CoreTiming, ResetRestoresRealFrameTime)
+{
+    pt::SetFixedFrameTime(0.5f);
+    pt::Reset();
+    Frame();
+    EXPECT_NE(GetFrameTime(), 0.5f);
+}
+
+TEST_F(CoreTiming, TimeStartsAtTheWindowAndGrows)
+{
+    double first = GetTime();
+    EXPECT_GE(first, 0);
+    Frame();
+    EXPECT_GT(GetTime(), first);
+}
+
+TEST_F(CoreTiming, FrameCountCountsEndDrawingCalls)
+{
+    EXPECT_EQ(pt::FrameCount(), 0);
+    pt::SetFixedFrameTime(1 / 60.0f);
+    for (int i = 1; i <= 5; i++) {
+        Frame();
+        EXPECT_EQ(pt::FrameCount(), i);
+    }
+}
+
+TEST_F(CoreTiming, HookRunsOncePerFrameWithItsIndexBeforeThePresent)
+{
+    const Color colours[] = {RED, GREEN, BLUE, GOLD};
+    std::vector<int> frames;
+    std::vector<Color> seen;
+    pt::SetFixedFrameTime(1 / 60.0f);
+    pt::SetFrameHook([&](int frame) {
+        frames.push_back(frame);
+        seen.push_back(pt::ReadPixel(10, 10));
+    });
+    for (Color c : colours) Frame(c);
+    EXPECT_EQ(frames, (std::vector<int>{0, 1, 2, 3}));
+    ASSERT_EQ(seen.size(), 4u);
+    for (int i = 0; i < 4; i++) EXPECT_EQ(seen[i], colours[i]) << "frame " << i;
+
+    pt::SetFrameHook({});
+    Frame();
+    EXPECT_EQ(frames.size(), 4u) << "an empty function removes the hook";
+}
+
+TEST_F(CoreTiming, HookMayRemoveOrReplaceItself)
+{
+    std::string calls;
+    pt::SetFixedFrameTime(1 / 60.0f);
+    pt::SetFrameHook([&](int frame) {
+        calls += 'a';
+        calls += std::to_string(frame);
+        pt::SetFrameHook([&](int next) {
+            calls += 'b';
+            calls += std::to_string(next);
+            if (next == 2) pt::SetFrameHook({});
+        });
+    });
+    for (int i = 0; i < 5; i++) Frame();
+    EXPECT_EQ(calls, "a0b1b2");
+}
+
+TEST_F(CoreTiming, ResetRemovesTheHook)
+{
+    int calls = 0;
+    pt::SetFixedFrameTime(1 / 60.0f);
+    pt::SetFrameHook([&](int) { calls++; });
+    Frame();
+    pt::Reset();
+    Frame();
+    EXPECT_EQ(calls, 1);
+}
+
+}  // namespace
