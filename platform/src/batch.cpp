@@ -14,6 +14,7 @@
 #include "rlgl.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstddef>
 #include <iterator>
 
@@ -94,9 +95,11 @@ Vertex vertices[capacity];
 
 struct Batch {
     bool ready = false;             // GL objects exist
-    GLuint program = 0, vao = 0, vbo = 0, white = 0;
+    GLuint programs[4] = {};        // by Shading
+    GLuint vao = 0, vbo = 0, white = 0;
     int count = 0;                  // vertices waiting in `vertices`
     GLuint texture = 0;             // the real texture the batch uses; 0 while it has none
+    bool anyTextured = false, anyPlain = false, anyTinted = false;
     bool blend = false;             // some vertex of the batch may be translucent
     bool blending = true;           // GL_BLEND as last set
     int drawCalls = 0, lastFrameDrawCalls = 0;
@@ -133,7 +136,7 @@ void Forget(unsigned int texture)
         if (opaqueTextures[i] == texture) opaqueTextures[i--] = opaqueTextures[--opaqueCount];
 }
 
-const char *vertexSource = R"(#version 330 core
+const char *vertexSource = R"(
 layout(location = 0) in vec4 position;
 layout(location = 1) in vec2 texcoord;
 layout(location = 2) in vec4 color;
@@ -150,7 +153,13 @@ void main()
 }
 )";
 
-const char *fragmentSource = R"(#version 330 core
+// The output is always texture sample x vertex colour. Sampling is what llvmpipe
+// spends most of a pixel on, so a batch without textured vertices skips it, one
+// without untextured vertices skips the mix, and one whose colours are all white
+// skips the multiply too.
+enum Shading { ColourOnly, Textured, TexturedWhite, Mixed };
+
+const char *fragmentSource = R"(
 in vec2 uv;
 in vec4 tint;
 flat in float useTexture;
@@ -158,47 +167,57 @@ uniform sampler2D tex;
 out vec4 fragColor;
 void main()
 {
+#if SHADING == 0
+    fragColor = tint;
+#elif SHADING == 1
+    fragColor = texture(tex, uv) * tint;
+#elif SHADING == 2
+    fragColor = texture(tex, uv);
+#else
     fragColor = mix(vec4(1.0), texture(tex, uv), useTexture) * tint;
+#endif
 }
 )";
 
-GLuint CompileShader(GLenum type, const char *source, const char *name)
+GLuint CompileShader(GLenum type, const char *header, const char *source)
 {
     GLuint shader = glCreateShader(type);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char *parts[2] = {header, source};
+    glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok) return shader;
     char log[1024] = "";
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    TraceLog(LOG_ERROR, "SHADER: [ID %u] Failed to compile the %s shader: %s", shader, name, log);
+    TraceLog(LOG_ERROR, "SHADER: [ID %u] Failed to compile the %s shader: %s", shader,
+             type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
     glDeleteShader(shader);
     return 0;
 }
 
-GLuint LinkProgram()
+GLuint LinkProgram(GLuint vs, Shading shading)
 {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, vertexSource, "vertex");
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, fragmentSource, "fragment");
-    GLuint program = 0;
-    if (vs && fs) {
-        program = glCreateProgram();
-        glAttachShader(program, vs);
-        glAttachShader(program, fs);
-        glLinkProgram(program);
-        GLint ok = GL_FALSE;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        if (!ok) {
-            char log[1024] = "";
-            glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            TraceLog(LOG_ERROR, "SHADER: [ID %u] Failed to link the default shader: %s", program, log);
-            glDeleteProgram(program);
-            program = 0;
-        }
+    char header[64];
+    std::snprintf(header, sizeof header, "#version 330 core\n#define SHADING %d\n", shading);
+    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header, fragmentSource);
+    if (!fs) return 0;
+    GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(fs);
+    GLint ok = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = "";
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        TraceLog(LOG_ERROR, "SHADER: [ID %u] Failed to link the default shader: %s", program, log);
+        glDeleteProgram(program);
+        return 0;
     }
-    if (vs) glDeleteShader(vs);
-    if (fs) glDeleteShader(fs);
+    glUseProgram(program);
+    glUniform1i(glGetUniformLocation(program, "tex"), 0);
     return program;
 }
 
@@ -231,8 +250,10 @@ Vertex Lerp(const Vertex &a, const Vertex &b, float t)
     return r;
 }
 
+bool Tinted(const Vertex &v) { return (v.r & v.g & v.b & v.a) != 255; }
+
 // Makes room for `n` vertices of the current texture, drawing what is there first if needed.
-Vertex *Reserve(int n, bool translucent)
+Vertex *Reserve(int n, bool translucent, bool tinted)
 {
     bool textured = batch.selected != 0 && batch.selected != batch.white;
     bool blend = translucent || (textured && !Opaque(batch.selected));
@@ -240,6 +261,9 @@ Vertex *Reserve(int n, bool translucent)
                             blend != batch.blend || batch.count + n > capacity))
         rlp::BatchFlush();
     if (textured) batch.texture = batch.selected;
+    batch.anyTextured |= textured;
+    batch.anyPlain |= !textured;
+    batch.anyTinted |= tinted;
     batch.blend = blend;
     Vertex *out = vertices + batch.count;
     batch.count += n;
@@ -248,13 +272,14 @@ Vertex *Reserve(int n, bool translucent)
 
 void EmitTriangle(const Vertex &a, const Vertex &b, const Vertex &c)
 {
-    Vertex *out = Reserve(3, a.a < 255 || b.a < 255 || c.a < 255);
+    Vertex *out = Reserve(3, a.a < 255 || b.a < 255 || c.a < 255, Tinted(a) || Tinted(b) || Tinted(c));
     out[0] = a, out[1] = b, out[2] = c;
 }
 
 void EmitQuad(const Vertex &a, const Vertex &b, const Vertex &c, const Vertex &d)
 {
-    Vertex *out = Reserve(6, a.a < 255 || b.a < 255 || c.a < 255 || d.a < 255);
+    Vertex *out = Reserve(6, a.a < 255 || b.a < 255 || c.a < 255 || d.a < 255,
+                          Tinted(a) || Tinted(b) || Tinted(c) || Tinted(d));
     out[0] = a, out[1] = b, out[2] = c;
     out[3] = a, out[4] = c, out[5] = d;
 }
@@ -334,14 +359,16 @@ bool BatchInit()
 {
     batch = Batch{};
     opaqueCount = 0;
-    GLuint program = LinkProgram();
-    if (!program) {
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, "#version 330 core\n", vertexSource);
+    bool built = vs != 0;
+    for (Shading shading : {ColourOnly, Textured, TexturedWhite, Mixed})
+        if (built) built = (batch.programs[shading] = LinkProgram(vs, shading)) != 0;
+    if (vs) glDeleteShader(vs);
+    if (!built) {
         TraceLog(LOG_ERROR, "RLGL: Default shader could not be built, nothing will be drawn");
+        BatchShutdown();
         return false;
     }
-    batch.program = program;
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "tex"), 0);
 
     glGenVertexArrays(1, &batch.vao);
     glBindVertexArray(batch.vao);
@@ -393,7 +420,8 @@ void BatchShutdown()
     if (batch.white) glDeleteTextures(1, &batch.white);
     if (batch.vbo) glDeleteBuffers(1, &batch.vbo);
     if (batch.vao) glDeleteVertexArrays(1, &batch.vao);
-    if (batch.program) glDeleteProgram(batch.program);
+    for (GLuint program : batch.programs)
+        if (program) glDeleteProgram(program);
     batch = Batch{};
     opaqueCount = 0;
 }
@@ -401,7 +429,11 @@ void BatchShutdown()
 void BatchFlush()
 {
     if (batch.ready && batch.count > 0) {
-        glUseProgram(batch.program);
+        Shading shading = !batch.anyTextured ? ColourOnly
+                          : batch.anyPlain   ? Mixed
+                          : batch.anyTinted  ? Textured
+                                             : TexturedWhite;
+        glUseProgram(batch.programs[shading]);
         glBindVertexArray(batch.vao);
         glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
         glBufferSubData(GL_ARRAY_BUFFER, 0, batch.count * sizeof(Vertex), vertices);
@@ -416,6 +448,7 @@ void BatchFlush()
     }
     batch.count = 0;
     batch.texture = 0;
+    batch.anyTextured = batch.anyPlain = batch.anyTinted = false;
 }
 
 void BatchBeginFrame(int width, int height)

@@ -274,6 +274,22 @@ TEST_F(Draw, TextureMultipliesTheVertexColour)
     UnloadTexture(texture);
 }
 
+TEST_F(Draw, TexturedAndPlainShapesDrawnTogetherKeepTheirOwnColours)
+{
+    Texture2D texture = FourByFour();
+    Frame frame = Render([&] {
+        TexturedSquare(texture, 0, 0, 40, 1);
+        DrawRectangle(50, 0, 10, 10, RED);
+        TexturedSquare(texture, 70, 0, 40, 1);
+        DrawCircle(150, 20, 10, Fade(WHITE, 0.5f));
+    });
+    EXPECT_TRUE(Same(frame.At(5, 5), Texel(0, 0)));
+    EXPECT_TRUE(Same(frame.At(55, 5), RED));
+    EXPECT_TRUE(Same(frame.At(105, 35), Texel(3, 3)));
+    EXPECT_TRUE(SameRgb(frame.At(150, 20), 128, 128, 255));
+    UnloadTexture(texture);
+}
+
 TEST_F(Draw, WiresAndLinesShowWhereTheirEdgesAre)
 {
     // A 4-unit box at z = 10: its front face (z = 8) has its top edge 2 above the axis.
