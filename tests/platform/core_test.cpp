@@ -12,6 +12,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <vector>
 
 static bool operator==(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
 static void PrintTo(Color c, std::ostream *out)
@@ -182,7 +183,6 @@ protected:
     }
     void TearDown() override
     {
-        glDisable(GL_SCISSOR_TEST);
         CloseWindow();
         pt::Reset();
     }
@@ -225,19 +225,25 @@ TEST_F(CoreWindow, ReadBackPutsTheTopRowFirst)
 {
     BeginDrawing();
     ClearBackground(BLUE);
-    // GL's window coordinates start at the bottom: paint the top five rows.
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(0, height - 5, width, 5);
-    ClearBackground(RED);
-    glDisable(GL_SCISSOR_TEST);
+    DrawRectangle(0, 0, width, 5, RED);
+    DrawRectangle(10, 30, 4, 2, GREEN);
     Image image = pt::ReadFramebuffer();
     ASSERT_NE(image.data, nullptr);
     const Color *pixels = static_cast<const Color *>(image.data);
-    for (int y : {0, 4, 5, height - 1}) {
-        Color expected = y < 5 ? RED : BLUE;
-        EXPECT_EQ(pixels[y * width + 3], expected) << "row " << y;
-        EXPECT_EQ(pt::ReadPixel(3, y), expected) << "row " << y;
-    }
+    EXPECT_EQ(pixels[3], (RED));
+    EXPECT_EQ(pixels[(height - 1) * width + 3], (BLUE));
+
+    // GL itself counts rows from the bottom.
+    std::vector<Color> raw(width * height);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
+    int wrong = 0;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            Color expected = raw[(height - 1 - y) * width + x];
+            wrong += !(pixels[y * width + x] == expected) + !(pt::ReadPixel(x, y) == expected);
+        }
+    EXPECT_EQ(wrong, 0);
     UnloadImage(image);
     EndDrawing();
 }
