@@ -37,9 +37,11 @@ constexpr int fpsWindow = 30;
 float recentFrameTimes[fpsWindow];
 int recentCount, recentNext;
 
+bool ValidKey(int key) { return key >= 0 && key < keyCount; }
+
 void LatchExitKey()
 {
-    if (exitKey > KEY_NULL && exitKey < keyCount && keyCurrent[exitKey]) closeRequested = true;
+    if (exitKey != KEY_NULL && ValidKey(exitKey) && keyCurrent[exitKey]) closeRequested = true;
 }
 
 void OnGlfwError(int code, const char *description)
@@ -49,11 +51,14 @@ void OnGlfwError(int code, const char *description)
 
 void OnKey(GLFWwindow *, int key, int, int action, int)
 {
-    if (rlp::ScriptActive() || key < 0 || key >= keyCount) return;
+    if (rlp::ScriptActive() || !ValidKey(key)) return;
     // GLFW_REPEAT leaves the key held: a held key never counts as pressed again.
-    if (action == GLFW_PRESS) keyCurrent[key] = true;
-    else if (action == GLFW_RELEASE) keyCurrent[key] = false;
-    if (action == GLFW_PRESS) LatchExitKey();
+    if (action == GLFW_PRESS) {
+        keyCurrent[key] = true;
+        LatchExitKey();
+    } else if (action == GLFW_RELEASE) {
+        keyCurrent[key] = false;
+    }
 }
 
 void OnFramebufferSize(GLFWwindow *, int width, int height)
@@ -85,7 +90,7 @@ pt::Event Event(pt::Call call)
 // Sleeping is coarse, so sleep until shortly before the deadline and spin the rest.
 void WaitUntil(double deadline)
 {
-    constexpr double spinMargin = 0.002;
+    constexpr double spinMargin = 0.001;
     double remaining = deadline - glfwGetTime();
     if (remaining > spinMargin)
         std::this_thread::sleep_for(std::chrono::duration<double>(remaining - spinMargin));
@@ -107,7 +112,7 @@ void SetHeldKeys(const std::vector<int> &keys)
         keyCurrent[k] = false;
     }
     for (int key : keys)
-        if (key >= 0 && key < keyCount) keyCurrent[key] = true;
+        if (ValidKey(key)) keyCurrent[key] = true;
     LatchExitKey();
 }
 
@@ -288,8 +293,6 @@ void EndMode3D()
 }
 
 // ---- Keyboard -------------------------------------------------------------------
-
-static bool ValidKey(int key) { return key >= 0 && key < keyCount; }
 
 bool IsKeyPressed(int key) { return ValidKey(key) && keyCurrent[key] && !keyPrevious[key]; }
 bool IsKeyDown(int key) { return ValidKey(key) && keyCurrent[key]; }
