@@ -30,6 +30,12 @@ void SetFixedFrameTime(float seconds);
 // ends the loop before pass k runs. Only Reset() or CloseWindow() clears that.
 void SetKeyScript(std::vector<std::vector<int>> frames);
 
+// Like a script, but decided as the loop runs: driver(pass, keys) fills the
+// keys held during that pass (keys arrives empty) and returns false to end the
+// loop instead. It is asked for pass 0 at once, then by each EndDrawing, so it
+// can look at the state the previous pass left (an autopilot, say).
+void SetKeyDriver(std::function<bool(int pass, std::vector<int> &keys)> driver);
+
 // Sets the held keys at once, outside any loop (the previous state becomes
 // "last frame", so a key not held before counts as pressed). Works without a window.
 void SetKeysDown(std::vector<int> keys);

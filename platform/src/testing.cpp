@@ -12,9 +12,11 @@ namespace {
 
 float fixedFrameTime;
 
+// A key script is a driver over a fixed list of frames.
 bool scriptLoaded;
-std::vector<std::vector<int>> script;
-size_t scriptNext;
+std::function<bool(int, std::vector<int> &)> keyDriver;
+int driverPass;
+std::vector<int> driverKeys;   // reused, so a running script allocates nothing
 
 std::function<void(int)> frameHook;
 unsigned hookGeneration;   // tells a running hook apart from one set while it ran
@@ -37,12 +39,15 @@ float FixedFrameTime() { return fixedFrameTime; }
 
 bool AdvanceScript(bool current[], bool previous[], int keyCount)
 {
+    // The driver is asked first, while the keys still read as in the pass just drawn.
+    driverKeys.clear();
+    bool more = keyDriver(driverPass, driverKeys);
     std::memcpy(previous, current, keyCount * sizeof(bool));
     std::memset(current, 0, keyCount * sizeof(bool));
-    if (scriptNext >= script.size()) return false;
-    for (int key : script[scriptNext])
+    if (!more) return false;
+    for (int key : driverKeys)
         if (key >= 0 && key < keyCount) current[key] = true;
-    scriptNext++;
+    driverPass++;
     return true;
 }
 
@@ -63,22 +68,35 @@ namespace pt {
 
 void SetFixedFrameTime(float seconds) { fixedFrameTime = seconds > 0 ? seconds : 0; }
 
+void SetKeyDriver(std::function<bool(int pass, std::vector<int> &keys)> driver)
+{
+    keyDriver = std::move(driver);
+    scriptLoaded = true;
+    driverKeys.clear();
+    if (!keyDriver(0, driverKeys)) {
+        rlp::RequestClose();
+        return;
+    }
+    rlp::SetHeldKeys(driverKeys);
+    driverPass = 1;
+}
+
 void SetKeyScript(std::vector<std::vector<int>> frames)
 {
-    script = std::move(frames);
-    scriptLoaded = true;
-    scriptNext = 1;
-    if (script.empty()) rlp::RequestClose();
-    else rlp::SetHeldKeys(script[0]);
+    SetKeyDriver([frames = std::move(frames)](int pass, std::vector<int> &keys) {
+        if (pass >= static_cast<int>(frames.size())) return false;
+        keys = frames[pass];
+        return true;
+    });
 }
 
 void SetKeysDown(std::vector<int> keys) { rlp::SetHeldKeys(keys); }
 
 void Reset()
 {
-    script.clear();
+    keyDriver = nullptr;
     scriptLoaded = false;
-    scriptNext = 0;
+    driverPass = 0;
     fixedFrameTime = 0;
     frameHook = nullptr;
     hookGeneration++;

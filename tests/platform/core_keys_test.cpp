@@ -219,6 +219,22 @@ TEST_F(CoreKeyWindow, ScriptedKeysGiveTheSameEdgesAsRealOnes)
     EXPECT_EQ(RunLoop(KEY_A), "UPDRPR");
 }
 
+TEST_F(CoreKeyWindow, KeyDriverDecidesEachPassFromWhatThePreviousOneLeft)
+{
+    // Holds A on every other pass, and ends the loop once it has seen A pressed three times.
+    int presses = 0;
+    std::vector<int> asked;
+    pt::SetKeyDriver([&](int pass, std::vector<int> &keys) {
+        asked.push_back(pass);
+        if (pass > 0 && IsKeyPressed(KEY_A)) presses++;
+        if (presses == 3) return false;
+        if (pass % 2 == 0) keys.push_back(KEY_A);
+        return true;
+    });
+    EXPECT_EQ(RunLoop(KEY_A), "PRPRP");
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+}
+
 TEST_F(CoreKeyWindow, ScriptedFirstFrameComesAfterTheKeysHeldBefore)
 {
     pt::SetKeysDown({KEY_A});
