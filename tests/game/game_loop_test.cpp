@@ -95,9 +95,9 @@ TEST_P(EscapeTest, EndsTheLoopOnEveryScreen)
     EXPECT_EQ(game.state, expected);
 }
 
-std::string ScreenName(const ::testing::TestParamInfo<Screen> &info)
+const char *Name(Screen screen)
 {
-    switch (info.param) {
+    switch (screen) {
     case Screen::Title: return "Title";
     case Screen::Running: return "Running";
     case Screen::RunningIntoWall: return "RunningIntoWall";
@@ -105,6 +105,10 @@ std::string ScreenName(const ::testing::TestParamInfo<Screen> &info)
     }
     return "";
 }
+
+void PrintTo(Screen screen, std::ostream *os) { *os << Name(screen); }
+
+std::string ScreenName(const ::testing::TestParamInfo<Screen> &info) { return Name(info.param); }
 
 INSTANTIATE_TEST_SUITE_P(Screens, EscapeTest,
                          ::testing::Values(Screen::Title, Screen::Running, Screen::GameOver), ScreenName);

@@ -27,16 +27,22 @@ namespace {
 
 const char *const program = VORLINGO_BINARY_DIR "/vorlingo";
 
-// The environment of this test, less the variables named.
+// The environment of this test, less the variables named. In a sanitized
+// build the program's own leak check stays off: Mesa's software driver leaves
+// memory behind when the window closes, which would turn the exit code into
+// the sanitizer's; the other tests check the game's memory in-process.
 std::vector<std::string> EnvironmentWithout(const std::vector<std::string> &names)
 {
     std::vector<std::string> kept;
+    std::string sanitizer = "ASAN_OPTIONS=";
     for (char **entry = environ; *entry; entry++) {
         const std::string variable = *entry;
         bool drop = false;
         for (const std::string &name : names) drop |= variable.rfind(name + "=", 0) == 0;
-        if (!drop) kept.push_back(variable);
+        if (variable.rfind(sanitizer, 0) == 0) sanitizer = variable + ":";
+        else if (!drop) kept.push_back(variable);
     }
+    kept.push_back(sanitizer + "detect_leaks=0");
     return kept;
 }
 
