@@ -9,12 +9,9 @@
 #include "platform_test.h"
 #include "scene/scene.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
-#include <link.h>
 
 #include <string>
-#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -54,23 +51,6 @@ inline const std::string startWav = "assets/sounds/start.wav";
 inline const std::string scoreWav = "assets/sounds/score.wav";
 inline const std::string hitWav = "assets/sounds/hit.wav";
 
-// Mesa's software driver keeps state it never frees when CloseWindow unloads
-// it, and LeakSanitizer then blames every test that drew before Shutdown.
-// Keeping the driver mapped to the end of the process leaves that memory
-// reachable. Call it once the window is open.
-inline void KeepGraphicsDriverLoaded()
-{
-    std::vector<std::string> drivers;
-    dl_iterate_phdr(
-        [](dl_phdr_info *info, size_t, void *found) {
-            if (std::string_view(info->dlpi_name).ends_with("_dri.so"))
-                static_cast<std::vector<std::string> *>(found)->push_back(info->dlpi_name);
-            return 0;
-        },
-        &drivers);
-    for (const std::string &driver : drivers) dlopen(driver.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-}
-
 // No obstacles now or later, so a run goes on until a test puts one in the way.
 inline void ClearTrack(Game &game)
 {
@@ -95,7 +75,6 @@ protected:
     void SetUp() override
     {
         game.Init();
-        KeepGraphicsDriverLoaded();
     }
     void TearDown() override { game.Shutdown(); }
 

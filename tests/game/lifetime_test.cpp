@@ -141,7 +141,6 @@ TEST(GameLifetime, WithoutItsSoundFilesTheGameRunsInSilence)
     test::ScratchDir empty;   // no assets/ below the working directory
     Game game;
     game.Init();
-    KeepGraphicsDriverLoaded();
     for (const Sound *sound : {&jumpSound, &slideSound, &hitSound, &startSound, &scoreSound})
         EXPECT_FALSE(IsSoundReady(*sound));
 
