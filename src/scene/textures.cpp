@@ -14,6 +14,15 @@ namespace {
 
 unsigned char Clamp(int v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 255 ? 255 : v); }
 
+// Shifts each base pixel by how far the pattern pixel sits from mid-grey,
+// scaled down per channel; the result is opaque.
+void AddPattern(Color *base, const Color *pattern, std::int32_t count, int divR, int divG, int divB) {
+    for (std::int32_t i = 0; i < count; i++) {
+        base[i] = Color{Clamp(base[i].r + (pattern[i].r - 128) / divR), Clamp(base[i].g + (pattern[i].g - 128) / divG),
+                        Clamp(base[i].b + (pattern[i].b - 128) / divB), 255};
+    }
+}
+
 // A finished pixel array becomes the image that is uploaded; UnloadImage frees it.
 Image WrapPixels(Color *pixels, std::int32_t size) {
     return Image{pixels, size, size, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
@@ -33,10 +42,7 @@ Image MakeGroundImage(std::int32_t size) {
     ImageColorTint(&noise, Color{0, 60, 0, 80});
     Color *p = LoadImageColors(base);
     Color *n = LoadImageColors(noise);
-    for (std::int32_t i = 0; i < size * size; i++) {
-        p[i] = Color{Clamp(p[i].r + (n[i].r - 128) / 4), Clamp(p[i].g + (n[i].g - 128) / 6),
-                     Clamp(p[i].b + (n[i].b - 128) / 8), 255};
-    }
+    AddPattern(p, n, size * size, 4, 6, 8);
     // Darker bands every 32 rows break up the repetition along the track.
     for (std::int32_t y = 0; y < size; y++) {
         if ((y & 32) == 0) continue;
@@ -86,10 +92,7 @@ Image MakeConcreteImage(std::int32_t size) {
     ImageColorTint(&cells, Color{80, 80, 70, 120});
     Color *p = LoadImageColors(base);
     Color *c = LoadImageColors(cells);
-    for (std::int32_t i = 0; i < size * size; i++) {
-        p[i] = Color{Clamp(p[i].r + (c[i].r - 128) / 3), Clamp(p[i].g + (c[i].g - 128) / 3),
-                     Clamp(p[i].b + (c[i].b - 128) / 3), 255};
-    }
+    AddPattern(p, c, size * size, 3, 3, 3);
     UnloadImage(base);
     UnloadImage(cells);
     UnloadImageColors(c);
