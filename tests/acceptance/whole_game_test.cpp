@@ -303,6 +303,7 @@ TEST(WholeGame, TitleFirstRunRestartSteeredRunAndGameOver)
     // The autopilot steered, jumped and slid past ten rows and heard the first hundred.
     ASSERT_GE(second.hitFrame, 0) << "the second run never ended";
     const std::vector<std::string> heard = journey.SoundsOfRun(second);
+    ASSERT_FALSE(heard.empty());
     EXPECT_GE(second.rowsPassed.size(), 10u);
     EXPECT_GT(Count(heard, "assets/sounds/jump.wav"), 0);
     EXPECT_GT(Count(heard, "assets/sounds/slide.wav"), 0);
