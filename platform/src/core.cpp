@@ -273,7 +273,9 @@ void ClearBackground(Color color)
     if (!window) return;
     rlp::BatchFlush();
     glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // Nothing uses the stencil, but clearing it with the depth lets llvmpipe fill
+    // the packed depth-stencil words outright instead of masking every one.
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
 }
 
 void BeginMode3D(Camera3D camera)
