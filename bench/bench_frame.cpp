@@ -1,0 +1,83 @@
+// Frames per second of the whole running frame: the game's own pass (run
+// update and Game::Draw) at 1280 x 720 with no frame cap, played by the test
+// autopilot so the run goes on. Each pass simulates 1/60 s, so the world moves
+// as it would at 60 fps however fast the frames come. A run the autopilot
+// loses is restarted off the clock, so every timed frame is a running frame.
+// Needs a display (Xvfb will do).
+#include "autopilot.h"
+#include "game/game.h"
+#include "platform_test.h"
+#include "raylib.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+constexpr float dt = 1.0f / 60.0f;
+
+Game game;
+
+bool DriveKeys(int, std::vector<int> &keys)
+{
+    switch (game.state) {
+    case GameState::Menu: keys.push_back(KEY_ENTER); break;
+    case GameState::Playing: test::AutopilotKeys(game, dt, keys); break;
+    case GameState::GameOver: keys.push_back(KEY_R); break;
+    }
+    return true;
+}
+
+void BM_RunningFrame(benchmark::State &state)
+{
+    long long drawCalls = 0;
+    int fewestCalls = 1 << 30, mostCalls = 0;
+    long restarts = 0;
+    for (auto _ : state) {
+        game.Update();
+        if (game.state != GameState::Playing) {
+            state.PauseTiming();
+            game.Draw();     // the game-over screen; the driver holds R for the next pass
+            game.Update();   // starts the next run
+            restarts++;
+            state.ResumeTiming();
+        }
+        game.Draw();
+        const int calls = pt::LastFrameDrawCalls();
+        drawCalls += calls;
+        fewestCalls = std::min(fewestCalls, calls);
+        mostCalls = std::max(mostCalls, calls);
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = static_cast<double>(drawCalls) / frames;
+    state.counters["draw_calls_min"] = fewestCalls;
+    state.counters["draw_calls_max"] = mostCalls;
+    state.counters["restarts"] = static_cast<double>(restarts);
+}
+BENCHMARK(BM_RunningFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(10.0);
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    // The sounds load from the repository, as when the game is started there.
+    std::filesystem::current_path(VORLINGO_SOURCE_DIR);
+    SetTraceLogLevel(LOG_WARNING);
+    game.Init();   // ends the program when there is no display
+    SetTargetFPS(0);
+    pt::SetFixedFrameTime(dt);
+    pt::SetKeyDriver(DriveKeys);
+    // Into a run and a second along it, so the field is full and the chain settled.
+    for (int i = 0; i < 61; i++) {
+        game.Update();
+        game.Draw();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    game.Shutdown();
+    return 0;
+}
