@@ -13,12 +13,24 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <vector>
+
+#include <sys/resource.h>
 
 namespace {
 
 constexpr float dt = 1.0f / 60.0f;
 
 Game game;
+
+// CPU seconds of every thread of the process: the game's and llvmpipe's.
+double ProcessCpuSeconds()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
 
 bool DriveKeys(int, std::vector<int> &keys)
 {
@@ -35,6 +47,7 @@ void BM_RunningFrame(benchmark::State &state)
     long long drawCalls = 0;
     int fewestCalls = 1 << 30, mostCalls = 0;
     long restarts = 0;
+    const double cpuBefore = ProcessCpuSeconds();
     for (auto _ : state) {
         game.Update();
         if (game.state != GameState::Playing) {
@@ -50,7 +63,10 @@ void BM_RunningFrame(benchmark::State &state)
         fewestCalls = std::min(fewestCalls, calls);
         mostCalls = std::max(mostCalls, calls);
     }
+    const double cpu = ProcessCpuSeconds() - cpuBefore;
     const double frames = static_cast<double>(state.iterations());
+    // The X server's share of presenting the frames is not in it.
+    state.counters["process_cpu_ms"] = cpu * 1000 / frames;
     state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     state.counters["draw_calls"] = static_cast<double>(drawCalls) / frames;
     state.counters["draw_calls_min"] = fewestCalls;

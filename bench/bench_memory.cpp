@@ -3,8 +3,8 @@
 // is lost, so the whole minute is played. Reports the process's peak resident
 // size (getrusage and VmHWM) and what it holds at the end, in MiB, and the
 // operator new calls of the first second (the run's start, and the graphics
-// driver compiling its shaders on first use) and of the rest. Needs a display (Xvfb will do); runs in
-// the repository so the sounds load.
+// driver compiling its shaders on first use) and of the rest. Needs a display
+// (Xvfb will do); runs in the repository so the sounds load.
 #include "autopilot.h"
 #include "game/game.h"
 #include "platform_test.h"
@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <sys/resource.h>
 
@@ -80,7 +81,7 @@ int main()
     std::printf("peak resident, VmHWM                 %8.1f MiB\n", MiB(hwm));
     std::printf("resident after Game::Init            %8.1f MiB\n", MiB(afterInit));
     std::printf("resident after the minute            %8.1f MiB\n", MiB(rss));
-    std::printf("heap allocations in the first second %8zu\n", allocationsAtOneSecond - allocationsBefore);
-    std::printf("heap allocations in the other 59 s   %8zu\n", allocationsAfter - allocationsAtOneSecond);
+    std::printf("operator new calls, first second     %8zu\n", allocationsAtOneSecond - allocationsBefore);
+    std::printf("operator new calls, other 59 seconds %8zu\n", allocationsAfter - allocationsAtOneSecond);
     return 0;
 }
