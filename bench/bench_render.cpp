@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
 
@@ -115,17 +116,29 @@ void DrawFrame(float distance)
     EndDrawing();
 }
 
+// CPU of the whole process, llvmpipe's threads included: a machine busy with
+// other work moves frames per second far more than this.
+double ProcessSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
 void BM_RunningScreen(benchmark::State &state)
 {
     float distance = 0;
     for (int i = 0; i < 10; i++) DrawFrame(distance += 0.25f);
     long long drawCalls = 0;
+    double cpuStart = ProcessSeconds();
     for (auto _ : state) {
         DrawFrame(distance += 0.25f);
         drawCalls += pt::LastFrameDrawCalls();
     }
-    state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["draw_calls"] = double(drawCalls) / double(state.iterations());
+    double frames = double(state.iterations());
+    state.counters["fps"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["draw_calls"] = double(drawCalls) / frames;
+    state.counters["cpu_ms_per_frame"] = (ProcessSeconds() - cpuStart) * 1000 / frames;
 }
 BENCHMARK(BM_RunningScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
