@@ -134,6 +134,7 @@ struct Xlib {
     decltype(&XKeysymToKeycode) keysymToKeycode = Get<decltype(XKeysymToKeycode)>("XKeysymToKeycode");
     decltype(&XSendEvent) sendEvent = Get<decltype(XSendEvent)>("XSendEvent");
     decltype(&XSync) sync = Get<decltype(XSync)>("XSync");
+    decltype(&XSetErrorHandler) setErrorHandler = Get<decltype(XSetErrorHandler)>("XSetErrorHandler");
     ~Xlib()
     {
         if (library) dlclose(library);
@@ -141,9 +142,14 @@ struct Xlib {
     bool Loaded() const
     {
         return openDisplay && closeDisplay && queryTree && getWindowProperty && fetchName && free &&
-               internAtom && keysymToKeycode && sendEvent && sync;
+               internAtom && keysymToKeycode && sendEvent && sync && setErrorHandler;
     }
 };
+
+// Windows of other tests come and go while the tree is read; a BadWindow for
+// one of them must fail that one query, not end this process (Xlib's default)
+// and leave its game running.
+int IgnoreXErrors(Display *, XErrorEvent *) { return 0; }
 
 // The top-level window that process `pid` titled "Vorlingo", or 0. Other tests
 // may have game windows open on the same display at the same time.
@@ -219,6 +225,7 @@ TEST_P(ClosingTest, TheProgramReturnsZeroWhenItsWindowCloses)
     ASSERT_TRUE(x.Loaded()) << "libX11 not available";
     Display *display = x.openDisplay(nullptr);
     ASSERT_NE(display, nullptr) << "the test needs an X server (DISPLAY)";
+    x.setErrorHandler(IgnoreXErrors);
 
     const pid_t pid = Start(EnvironmentWithout({}), out, err);
     ASSERT_GT(pid, 0);
