@@ -12,7 +12,7 @@
 
 namespace {
 
-// xoshiro128**: small, fast and ours, so the C library's rand() sequence stays
+// xoshiro128**: small, fast and ours, so the C library's random sequence stays
 // the game's alone.
 uint32_t randomState[4] = {0x9e3779b9u, 0x243f6a88u, 0xb7e15162u, 0x85a308d3u};
 
