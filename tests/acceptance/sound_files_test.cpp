@@ -89,35 +89,6 @@ Outcome PlayScriptedRun()
     return outcome;
 }
 
-// Standard output, where the layer writes its log, goes to a file meanwhile.
-class StdoutCapture {
-public:
-    StdoutCapture() : path(::testing::TempDir() + "vorlingo-stdout-" + std::to_string(getpid()))
-    {
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        std::FILE *file = std::fopen(path.c_str(), "w");
-        dup2(fileno(file), STDOUT_FILENO);
-        std::fclose(file);
-    }
-    ~StdoutCapture() { std::remove(path.c_str()); }
-
-    std::vector<std::string> Lines()
-    {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        std::vector<std::string> lines;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-private:
-    std::string path;
-    int saved = -1;
-};
-
 std::string Contents(const fs::path &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -164,7 +135,7 @@ TEST_P(SoundFiles, EachWarnsOnceAndTheRunPlaysTheSameInSilence)
                 std::ofstream(fs::path("assets/sounds") / file, std::ios::binary)
                     << GetParam().content(Contents(sounds / file));
         }
-        StdoutCapture capture;
+        test::StdoutCapture capture;
         silent = PlayScriptedRun();
         log = capture.Lines();
     }

@@ -9,6 +9,7 @@
 #include "crawler/crawler.h"
 #include "obstacles/obstacle_field.h"
 #include "platform_test.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -23,23 +24,8 @@ namespace {
 constexpr float frameTime = 1.0f / 60.0f;
 constexpr int passLimit = 60 * 60 * 5;   // five simulated minutes: far more than the journey needs
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<Color> pixels;
-    Color At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
-
-Picture Screenshot()
-{
-    Picture picture;
-    Image image = pt::ReadFramebuffer();
-    const Color *data = static_cast<const Color *>(image.data);
-    picture.width = image.width;
-    picture.height = image.height;
-    picture.pixels.assign(data, data + static_cast<size_t>(image.width) * image.height);
-    UnloadImage(image);
-    return picture;
-}
+using test::Picture;
+using test::Screenshot;
 
 bool SameRgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 

@@ -42,35 +42,6 @@ TEST(GameLifetime, InitOpensTheWindowAndAudioAndPreparesTheFirstRun)
     game.Shutdown();
 }
 
-// The layer's log, which it writes to standard output, is the one place where
-// the order of opening and closing shows.
-class LogCapture {
-public:
-    LogCapture() : path(::testing::TempDir() + "vorlingo-log-" + std::to_string(getpid()))
-    {
-        std::fflush(stdout);
-        saved = dup(STDOUT_FILENO);
-        std::FILE *file = std::fopen(path.c_str(), "w");
-        dup2(fileno(file), STDOUT_FILENO);
-        std::fclose(file);
-    }
-    ~LogCapture() { std::remove(path.c_str()); }
-
-    std::vector<std::string> Lines()
-    {
-        std::fflush(stdout);
-        dup2(saved, STDOUT_FILENO);
-        close(saved);
-        std::vector<std::string> lines;
-        std::ifstream in(path);
-        for (std::string line; std::getline(in, line);) lines.push_back(line);
-        return lines;
-    }
-
-private:
-    std::string path;
-    int saved = -1;
-};
 
 // Index of the first line from `from` on that contains every part, or -1.
 int Find(const std::vector<std::string> &lines, std::initializer_list<const char *> parts, int from = 0)
@@ -85,7 +56,7 @@ int Find(const std::vector<std::string> &lines, std::initializer_list<const char
 
 TEST(GameLifetime, InitAndShutdownOpenAndCloseInOrder)
 {
-    LogCapture capture;
+    test::StdoutCapture capture;
     {
         Game game;
         game.Init();

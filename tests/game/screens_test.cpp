@@ -1,6 +1,7 @@
 // The three screens: their texts, sizes, colours and places, what the running
 // screen draws in which order, and what actually lands in the framebuffer.
 #include "game_harness.h"
+#include "test_support.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -193,23 +194,12 @@ TEST_F(GameTest, TheRunningScreenDrawsTheWorldThenTheScore)
 
 // ---- What reaches the framebuffer -------------------------------------------
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<Color> pixels;
-    Color At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-};
+using test::Picture;
 
 Picture Capture(Game &game)
 {
     Picture picture;
-    pt::SetFrameHook([&picture](int) {
-        Image image = pt::ReadFramebuffer();
-        const Color *data = static_cast<const Color *>(image.data);
-        picture.width = image.width;
-        picture.height = image.height;
-        picture.pixels.assign(data, data + static_cast<size_t>(image.width) * image.height);
-        UnloadImage(image);
-    });
+    pt::SetFrameHook([&picture](int) { picture = test::Screenshot(); });
     game.Draw();
     pt::SetFrameHook({});
     return picture;

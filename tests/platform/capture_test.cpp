@@ -41,11 +41,7 @@ std::string Describe(Color c)
 
 int Distance(Color a, Color b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
 
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<Color> pixels;
-    Color At(int x, int y) const { return pixels[std::size_t(y) * width + x]; }
-};
+using test::Picture;
 
 std::size_t DifferingPixels(const Picture &a, const Picture &b)
 {
@@ -55,15 +51,6 @@ std::size_t DifferingPixels(const Picture &a, const Picture &b)
     return count;
 }
 
-Picture Grab()
-{
-    Image image = pt::ReadFramebuffer();
-    Picture picture{image.width, image.height, {}};
-    const Color *data = static_cast<const Color *>(image.data);
-    picture.pixels.assign(data, data + std::size_t(image.width) * image.height);
-    UnloadImage(image);
-    return picture;
-}
 
 Picture ReadPng(const fs::path &path)
 {
@@ -232,7 +219,7 @@ void DrawMarked(int frame)
 TEST_F(Capture, F12SavesNumberedPngsOfTheFrameShown)
 {
     std::vector<Picture> shown(5);
-    pt::SetFrameHook([&](int frame) { shown[frame] = Grab(); });
+    pt::SetFrameHook([&](int frame) { shown[frame] = test::Screenshot(); });
     const std::string log = Run({none, f12, none, f12, none}, DrawMarked);
 
     EXPECT_EQ(FilesIn(scratch.path()), (std::vector<std::string>{"screenshot000.png", "screenshot001.png"}));
@@ -314,7 +301,7 @@ TEST_F(Capture, TakeScreenshotWritesThePlainFileNameInTheWorkingDirectory)
             DrawRectangle(50, 60, 40, 30, DARKBLUE);
             // Taken mid-frame: what was drawn so far must be in it.
             TakeScreenshot(given);
-            drawn = Grab();
+            drawn = test::Screenshot();
             EndDrawing();
         });
         const Picture png = ReadPng(written);
@@ -427,7 +414,7 @@ TEST_F(Capture, LabelBlinksInBlocksOfFifteenFramesWhileRecording)
     script[start + 35] = f12;   // a screenshot while the label is shown
     std::vector<int> circle, text, expected;
     pt::SetFrameHook([&](int frame) {
-        const Picture picture = Grab();
+        const Picture picture = test::Screenshot();
         const int k = frame - start;
         expected.push_back(k >= 0 && k < recorded && (k / 15) % 2 == 0);
         circle.push_back(picture.At(30, height - 20) == MAROON);
@@ -494,7 +481,7 @@ TEST_F(Capture, QuantisationKeepsFlatColoursAndTheFieldClose)
 {
     Picture drawn;
     pt::SetFrameHook([&](int frame) {
-        if (frame == 0) drawn = Grab();
+        if (frame == 0) drawn = test::Screenshot();
     });
     Run({ctrlF12, none, ctrlF12, none}, [](int) { DrawBusyScene(); });
 

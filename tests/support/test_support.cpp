@@ -1,7 +1,13 @@
 #include "test_support.h"
 
+#include "platform_test.h"
+
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <new>
 #include <random>
 
@@ -54,5 +60,48 @@ ScratchDir::~ScratchDir()
 std::size_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
 
 std::filesystem::path SourceDir() { return VORLINGO_SOURCE_DIR; }
+
+Picture Screenshot()
+{
+    Picture picture;
+    Image image = pt::ReadFramebuffer();
+    const Color *data = static_cast<const Color *>(image.data);
+    picture.width = image.width;
+    picture.height = image.height;
+    if (data) picture.pixels.assign(data, data + static_cast<std::size_t>(image.width) * image.height);
+    UnloadImage(image);
+    return picture;
+}
+
+StdoutCapture::StdoutCapture()
+    : path(std::filesystem::temp_directory_path() / ("vorlingo-stdout-" + std::to_string(getpid())))
+{
+    std::fflush(stdout);
+    saved = dup(STDOUT_FILENO);
+    std::FILE *file = std::fopen(path.c_str(), "w");
+    dup2(fileno(file), STDOUT_FILENO);
+    std::fclose(file);
+}
+
+StdoutCapture::~StdoutCapture()
+{
+    if (saved >= 0) Lines();
+    std::error_code ec;
+    std::filesystem::remove(path, ec);
+}
+
+std::vector<std::string> StdoutCapture::Lines()
+{
+    std::fflush(stdout);
+    if (saved >= 0) {
+        dup2(saved, STDOUT_FILENO);
+        close(saved);
+        saved = -1;
+    }
+    std::vector<std::string> lines;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
 
 }  // namespace test

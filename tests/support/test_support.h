@@ -1,9 +1,12 @@
 // Helpers every test may use.
 #pragma once
 
+#include "raylib.h"
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace test {
 
@@ -27,5 +30,30 @@ std::size_t AllocationCount();
 
 // The repository root, where assets/ lives.
 std::filesystem::path SourceDir();
+
+// A copy of the pixels of a frame, top row first.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<Color> pixels;
+    Color At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+// The back buffer as drawn so far (a window must be open).
+Picture Screenshot();
+
+// Standard output, where the layer writes its log, goes to a file while this
+// lives; Lines() restores it and returns what was written.
+class StdoutCapture {
+public:
+    StdoutCapture();
+    ~StdoutCapture();
+    StdoutCapture(const StdoutCapture &) = delete;
+    StdoutCapture &operator=(const StdoutCapture &) = delete;
+    std::vector<std::string> Lines();
+
+private:
+    std::filesystem::path path;
+    int saved = -1;
+};
 
 }  // namespace test
