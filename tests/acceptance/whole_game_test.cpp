@@ -27,7 +27,7 @@ constexpr int passLimit = 60 * 60 * 5;   // five simulated minutes: far more tha
 using test::Picture;
 using test::Screenshot;
 
-bool SameRgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+using test::SameRgb;
 
 // Inclusive bounds of the pixels of one colour inside rows [top, bottom) and
 // columns [left, right); right < left when there are none.

@@ -4,6 +4,7 @@
 #include "obstacles/obstacle_field.h"
 
 #include "platform_test.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -11,20 +12,8 @@
 
 namespace {
 
-void ExpectVector(Vector3 actual, Vector3 expected, const char *what, int index = -1)
-{
-    EXPECT_FLOAT_EQ(actual.x, expected.x) << what << " " << index;
-    EXPECT_FLOAT_EQ(actual.y, expected.y) << what << " " << index;
-    EXPECT_FLOAT_EQ(actual.z, expected.z) << what << " " << index;
-}
-
-void ExpectColor(Color actual, Color expected, const char *what, int index = -1)
-{
-    EXPECT_EQ(actual.r, expected.r) << what << " " << index;
-    EXPECT_EQ(actual.g, expected.g) << what << " " << index;
-    EXPECT_EQ(actual.b, expected.b) << what << " " << index;
-    EXPECT_EQ(actual.a, expected.a) << what << " " << index;
-}
+using test::ExpectColor;
+using test::ExpectVector;
 
 Vector3 Shifted(Vector3 p, float dz) { return {p.x, p.y, p.z + dz}; }
 

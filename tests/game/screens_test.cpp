@@ -205,7 +205,7 @@ Picture Capture(Game &game)
     return picture;
 }
 
-bool SameRgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+using test::SameRgb;
 
 int Distance(Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
 

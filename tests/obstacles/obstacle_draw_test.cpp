@@ -5,6 +5,7 @@
 #include "scene/textures.h"
 
 #include "platform_test.h"
+#include "test_support.h"
 #include "rlgl.h"
 
 #include <gtest/gtest.h>
@@ -14,26 +15,14 @@
 
 namespace {
 
-void ExpectVector(Vector3 actual, Vector3 expected, const char *what)
-{
-    EXPECT_FLOAT_EQ(actual.x, expected.x) << what;
-    EXPECT_FLOAT_EQ(actual.y, expected.y) << what;
-    EXPECT_FLOAT_EQ(actual.z, expected.z) << what;
-}
+using test::ExpectColor;
+using test::ExpectVector;
 
 void ExpectNear(Vector3 actual, Vector3 expected, const char *what)
 {
     EXPECT_NEAR(actual.x, expected.x, 1e-5f) << what;
     EXPECT_NEAR(actual.y, expected.y, 1e-5f) << what;
     EXPECT_NEAR(actual.z, expected.z, 1e-5f) << what;
-}
-
-void ExpectColor(Color actual, Color expected, const char *what)
-{
-    EXPECT_EQ(actual.r, expected.r) << what;
-    EXPECT_EQ(actual.g, expected.g) << what;
-    EXPECT_EQ(actual.b, expected.b) << what;
-    EXPECT_EQ(actual.a, expected.a) << what;
 }
 
 // Stand-in texture ids, so the trace tells the five textures apart without a window.

@@ -4,6 +4,7 @@
 #include "scene/textures.h"
 
 #include "platform_test.h"
+#include "test_support.h"
 #include "rlgl.h"
 
 #include <gtest/gtest.h>
@@ -13,12 +14,7 @@
 
 namespace {
 
-void ExpectVector(Vector3 actual, Vector3 expected, const char *what)
-{
-    EXPECT_FLOAT_EQ(actual.x, expected.x) << what;
-    EXPECT_FLOAT_EQ(actual.y, expected.y) << what;
-    EXPECT_FLOAT_EQ(actual.z, expected.z) << what;
-}
+using test::ExpectVector;
 
 // The textures need the window's graphics context for the Scene's whole life.
 class SceneTest : public testing::Test {

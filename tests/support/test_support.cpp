@@ -2,6 +2,8 @@
 
 #include "platform_test.h"
 
+#include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <atomic>
@@ -60,6 +62,28 @@ ScratchDir::~ScratchDir()
 std::size_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
 
 std::filesystem::path SourceDir() { return VORLINGO_SOURCE_DIR; }
+
+namespace {
+std::string Label(const std::string &what, int index)
+{
+    return index < 0 ? what : what + " #" + std::to_string(index);
+}
+}  // namespace
+
+void ExpectVector(Vector3 actual, Vector3 expected, const std::string &what, int index)
+{
+    EXPECT_FLOAT_EQ(actual.x, expected.x) << Label(what, index);
+    EXPECT_FLOAT_EQ(actual.y, expected.y) << Label(what, index);
+    EXPECT_FLOAT_EQ(actual.z, expected.z) << Label(what, index);
+}
+
+void ExpectColor(Color actual, Color expected, const std::string &what, int index)
+{
+    EXPECT_EQ(actual.r, expected.r) << Label(what, index);
+    EXPECT_EQ(actual.g, expected.g) << Label(what, index);
+    EXPECT_EQ(actual.b, expected.b) << Label(what, index);
+    EXPECT_EQ(actual.a, expected.a) << Label(what, index);
+}
 
 Picture Screenshot()
 {

@@ -31,6 +31,12 @@ std::size_t AllocationCount();
 // The repository root, where assets/ lives.
 std::filesystem::path SourceDir();
 
+// Field-by-field checks whose failures say which value they were about:
+// `what`, and the element's index when there is one.
+void ExpectVector(Vector3 actual, Vector3 expected, const std::string &what, int index = -1);
+void ExpectColor(Color actual, Color expected, const std::string &what, int index = -1);
+inline bool SameRgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+
 // A copy of the pixels of a frame, top row first.
 struct Picture {
     int width = 0, height = 0;
