@@ -75,6 +75,11 @@ bool WritePng(const char *fileName, const unsigned char *rgba, int width, int he
 // Decodes a whole file to interleaved 16-bit samples; on failure logs one WARNING naming the file.
 bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &channels, int &rate);
 
+// ---- files.cpp ---------------------------------------------------------------------------
+// Opens a file for reading without ever blocking; a descriptor only for a regular
+// file. Otherwise -1, after one WARNING naming the file.
+int OpenRegularFile(const char *fileName);
+
 // ---- shared helpers --------------------------------------------------------------------
 bool FileExists(const char *fileName);
 

@@ -7,9 +7,19 @@
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+
 #include <chrono>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -275,6 +285,74 @@ TEST_F(Audio, BrokenFilesWarnAndGiveAnEmptySound)
         UnloadSound(sound);
     }
     CloseAudioDevice();
+}
+
+struct ChildLoad {
+    bool finished = false;   // exited by itself within the limit
+    bool empty = false;      // LoadSound gave the empty Sound
+    std::string log;
+};
+
+// Loads the file in a child process, so a load that blocks fails the case
+// instead of hanging the suite: the child is killed once `limit` has passed.
+ChildLoad LoadInChild(const std::string &file, std::chrono::milliseconds limit)
+{
+    ChildLoad result;
+    int out[2];
+    if (pipe2(out, O_CLOEXEC) != 0) return result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDOUT_FILENO);
+        const Sound sound = LoadSound(file.c_str());
+        std::fflush(stdout);
+        _exit(IsEmpty(sound) ? 0 : 1);
+    }
+    close(out[1]);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool ended = false;
+    while (!ended) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd ready{out[0], POLLIN, 0};
+        if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) break;
+        char chunk[4096];
+        const ssize_t got = read(out[0], chunk, sizeof chunk);
+        if (got > 0) result.log.append(chunk, static_cast<size_t>(got));
+        else ended = got == 0 || errno != EINTR;
+    }
+    close(out[0]);
+    if (!ended && pid > 0) kill(pid, SIGKILL);
+    int status = 0;
+    if (pid > 0) waitpid(pid, &status, 0);
+    result.finished = ended && WIFEXITED(status);
+    result.empty = result.finished && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// Whatever stands at the name, opening it must not wait: a FIFO without a
+// writer would hold a plain open forever.
+TEST_F(Audio, NonRegularFilesAreRefusedWithoutBlocking)
+{
+    struct Case {
+        const char *file;
+        std::function<void(const char *)> make;
+    };
+    const Case cases[] = {
+        {"fifo.wav", [](const char *file) { ASSERT_EQ(mkfifo(file, 0644), 0); }},
+        {"folder.wav", [](const char *file) { std::filesystem::create_directory(file); }},
+        {"/dev/zero", [](const char *) {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.file);
+        c.make(c.file);
+        const ChildLoad load = LoadInChild(c.file, std::chrono::seconds(1));
+        ASSERT_TRUE(load.finished) << "the load blocked";
+        EXPECT_TRUE(load.empty);
+        std::istringstream lines(load.log);
+        int warnings = 0;
+        for (std::string line; std::getline(lines, line);) warnings += line.rfind("WARNING: ", 0) == 0;
+        EXPECT_EQ(warnings, 1) << load.log;
+        EXPECT_TRUE(Logged(load.log, "WARNING", c.file)) << load.log;
+    }
 }
 
 // A header that promises more than the file holds: what is there loads, and
