@@ -89,10 +89,8 @@ void InitAudioDevice(void)
 
 void CloseAudioDevice(void)
 {
-    if (!device) {
-        TraceLog(LOG_WARNING, "AUDIO: No device is open to close");
-        return;
-    }
+    // Nothing is wrong when there was no device to open: close it quietly.
+    if (!device) return;
     alcMakeContextCurrent(nullptr);
     alcDestroyContext(context);
     alcCloseDevice(device);

@@ -191,7 +191,7 @@ TEST_F(Audio, DeviceOpensOnceAndCloses)
     CloseAudioDevice();
     EXPECT_FALSE(IsAudioDeviceReady());
     log = Captured([] { CloseAudioDevice(); });
-    EXPECT_TRUE(Logged(log, "WARNING", "AUDIO")) << log;
+    EXPECT_EQ(log, "") << "closing what is closed already is quiet";
 
     InitAudioDevice();
     EXPECT_TRUE(IsAudioDeviceReady()) << "the device reopens after a close";
@@ -474,7 +474,7 @@ TEST_F(NoDevice, EverythingIsSilent)
 
     UnloadSound(sound);
     log = Captured([] { CloseAudioDevice(); });
-    EXPECT_TRUE(Logged(log, "WARNING", "AUDIO")) << log;
+    EXPECT_EQ(log, "") << "closing the device that never opened is quiet";
 }
 
 // Output goes to a wave file through OpenAL Soft's own configuration, so what
