@@ -40,7 +40,7 @@ void SetKeyDriver(std::function<bool(int pass, std::vector<int> &keys)> driver);
 // "last frame", so a key not held before counts as pressed). Works without a window.
 void SetKeysDown(std::vector<int> keys);
 
-// Clears the script, the fixed frame time, the hook and the key state.
+// Clears the script, the fixed frame time, the hooks and the key state.
 void Reset();
 
 // Number of EndDrawing calls since InitWindow.
@@ -50,6 +50,11 @@ int FrameCount();
 // after everything of that frame is on the back buffer and before it is
 // presented: the place to read pixels back. An empty function removes it.
 void SetFrameHook(std::function<void(int frame)> hook);
+
+// Called by a screenshot or a recording with its file's name as soon as the name
+// is reserved and before anything is written there: the place to tamper with the
+// name. An empty function removes it.
+void SetCaptureNameHook(std::function<void(const char *fileName)> hook);
 
 // ---- Read-back (a window must be open) --------------------------------------
 

@@ -67,8 +67,15 @@ int BinKey(const unsigned char *bgra)
 
 int Channel(int key, int axis) { return (key >> ((2 - axis) * binBits)) & ((1 << binBits) - 1); }
 
-// Creates the file only if it does not exist yet; -1 with errno set otherwise.
-int ClaimFile(const char *fileName) { return open(fileName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644); }
+// Creates the file only if nothing, not even a link, stands at the name yet; -1
+// with errno set otherwise. Everything written later goes through this
+// descriptor: the name may be swapped for a link by then.
+int ClaimFile(const char *fileName)
+{
+    const int fd = open(fileName, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) rlp::RunCaptureNameHook(fileName);
+    return fd;
+}
 
 // Claims the lowest free name of the numbered series.
 int ClaimNumbered(const char *pattern, char (&name)[32])
@@ -80,8 +87,9 @@ int ClaimNumbered(const char *pattern, char (&name)[32])
     }
 }
 
-// Fills a file already claimed by the caller; removes it again when writing fails.
-void WriteScreenshot(const char *fileName)
+// Fills the file the caller claimed, closing its descriptor; removes the name
+// again when writing fails.
+void WriteScreenshot(int fd, const char *fileName)
 {
     rlp::BatchFlush();
     const int width = rlp::RenderWidth(), height = rlp::RenderHeight();
@@ -93,10 +101,10 @@ void WriteScreenshot(const char *fileName)
         std::swap_ranges(rgba.get() + y * stride, rgba.get() + (y + 1) * stride, rgba.get() + (height - 1 - y) * stride);
     // The window is opaque whatever alpha the frame left behind.
     for (std::size_t i = 3; i < stride * height; i += 4) rgba[i] = 255;
-    if (rlp::WritePng(fileName, rgba.get(), width, height)) {
+    if (rlp::WritePng(fd, rgba.get(), width, height)) {
         TraceLog(LOG_INFO, "CAPTURE: Screenshot saved: %s", fileName);
     } else {
-        std::remove(fileName);
+        unlink(fileName);
         TraceLog(LOG_WARNING, "CAPTURE: Screenshot could not be written: %s", fileName);
     }
 }
@@ -109,8 +117,7 @@ void TakeNumberedScreenshot()
         TraceLog(LOG_WARNING, "CAPTURE: Could not create %s: %s", name, std::strerror(errno));
         return;
     }
-    close(fd);
-    WriteScreenshot(name);
+    WriteScreenshot(fd, name);
 }
 
 // ---- Colour quantisation ---------------------------------------------------------
@@ -327,8 +334,7 @@ void TakeScreenshot(const char *fileName)
             TraceLog(LOG_WARNING, "CAPTURE: Could not create %s: %s", base, std::strerror(errno));
         return;
     }
-    close(fd);
-    WriteScreenshot(base);
+    WriteScreenshot(fd, base);
 }
 
 namespace rlp {

@@ -38,6 +38,7 @@ float FixedFrameTime();           // 0 when timing is real
 // Applies the next scripted frame's keys; returns false when the script has run out.
 bool AdvanceScript(bool current[], bool previous[], int keyCount);
 void RunFrameHook(int frame);
+void RunCaptureNameHook(const char *fileName);
 
 // ---- batch.cpp: the one vertex batch --------------------------------------------
 bool BatchInit();                 // after the GL context exists; false on failure
@@ -68,8 +69,9 @@ void CaptureClose();              // finishes a recording still running at Close
 void SeedRandomFromClock();
 
 // ---- png.cpp (desktop only) -------------------------------------------------------------
-// Writes RGBA8 pixels (top row first) as a PNG; false on failure.
-bool WritePng(const char *fileName, const unsigned char *rgba, int width, int height);
+// Writes RGBA8 pixels (top row first) as a PNG onto the descriptor and closes
+// it; false when either fails.
+bool WritePng(int fd, const unsigned char *rgba, int width, int height);
 
 // ---- sound_file_sndfile.cpp (desktop only) ------------------------------------------------
 // Decodes a whole file to interleaved 16-bit samples; on failure logs one WARNING naming the file.

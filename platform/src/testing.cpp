@@ -20,6 +20,7 @@ std::vector<int> driverKeys;   // reused, so a running script allocates nothing
 
 std::function<void(int)> frameHook;
 unsigned hookGeneration;   // tells a running hook apart from one set while it ran
+std::function<void(const char *)> captureNameHook;
 
 bool recording;
 int muteDepth;
@@ -62,6 +63,11 @@ void RunFrameHook(int frame)
     if (generation == hookGeneration) frameHook = std::move(running);
 }
 
+void RunCaptureNameHook(const char *fileName)
+{
+    if (captureNameHook) captureNameHook(fileName);
+}
+
 }  // namespace rlp
 
 namespace pt {
@@ -100,6 +106,7 @@ void Reset()
     fixedFrameTime = 0;
     frameHook = nullptr;
     hookGeneration++;
+    captureNameHook = nullptr;
     rlp::ResetInput();
 }
 
@@ -108,6 +115,8 @@ void SetFrameHook(std::function<void(int frame)> hook)
     frameHook = std::move(hook);
     hookGeneration++;
 }
+
+void SetCaptureNameHook(std::function<void(const char *fileName)> hook) { captureNameHook = std::move(hook); }
 
 Image ReadFramebuffer()
 {

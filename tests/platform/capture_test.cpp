@@ -339,6 +339,58 @@ TEST_F(Capture, TakeScreenshotWithoutAFileNameWritesNothing)
     }
 }
 
+// A link swapped in at the name after it was reserved: the capture still goes
+// into the file it created, and the link's target is left as it was.
+enum class Taken { ByF12, ByTakeScreenshot, ByRecording };
+
+struct PlantedLinkCase {
+    const char *name;
+    Taken by;
+    const char *file;
+};
+
+void PrintTo(const PlantedLinkCase &c, std::ostream *out) { *out << c.name; }
+
+class PlantedLink : public Capture, public ::testing::WithParamInterface<PlantedLinkCase> {};
+
+TEST_P(PlantedLink, LeavesTheLinksTargetUntouched)
+{
+    const PlantedLinkCase &c = GetParam();
+    WriteText("target.txt", "keep me");
+    std::vector<std::string> reserved;
+    pt::SetCaptureNameHook([&](const char *fileName) {
+        reserved.push_back(fileName);
+        fs::remove(fileName);
+        fs::create_symlink("target.txt", fileName);
+    });
+    switch (c.by) {
+    case Taken::ByF12:
+        Run({f12, none}, DrawMarked);
+        break;
+    case Taken::ByTakeScreenshot:
+        CaptureStdout([&] {
+            BeginDrawing();
+            DrawMarked(0);
+            TakeScreenshot(c.file);
+            EndDrawing();
+        });
+        break;
+    case Taken::ByRecording:
+        Run(RecordingScript(0, 25), DrawMarked);
+        break;
+    }
+
+    EXPECT_EQ(reserved, std::vector<std::string>{c.file});
+    EXPECT_TRUE(ReadText("target.txt") == "keep me") << "the capture was written through the link";
+    EXPECT_TRUE(fs::is_symlink(c.file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Captures, PlantedLink,
+                         ::testing::Values(PlantedLinkCase{"F12", Taken::ByF12, "screenshot000.png"},
+                                           PlantedLinkCase{"TakeScreenshot", Taken::ByTakeScreenshot, "shot.png"},
+                                           PlantedLinkCase{"Recording", Taken::ByRecording, "screenrec000.gif"}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 TEST(CaptureWithoutWindow, TakeScreenshotWritesNothing)
 {
     test::ScratchDir scratch;
