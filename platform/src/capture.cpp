@@ -4,7 +4,8 @@
 // create before anything is written to it. A recording quantises each captured
 // frame to its own 256-colour palette by median cut and spreads the frame's
 // LZW encoding over the frames until the next capture, so no single frame of
-// the game pays for a whole encode.
+// the game pays for a whole encode. The file on disk is a whole GIF after
+// every finished frame, so a recording survives any end of the program.
 #include "gl.h"
 #include "internal.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -41,13 +43,17 @@ struct Box {
 
 struct Recording {
     char fileName[32];
-    FILE *file = nullptr;
+    int fd = -1;
     GifFileType *gif = nullptr;
     int width = 0, height = 0;
     int frame = 0;           // frames since the recording started
     int gifFrames = 0;
     int rowsEncoded = 0;     // rows of the GIF frame in progress already handed to the encoder
     bool failed = false;
+    // What giflib wrote since the last finished frame waits here; the file ends
+    // in the trailer at `committed` meanwhile.
+    std::vector<GifByteType> pending;
+    off_t committed = 0;
     std::unique_ptr<unsigned char[]> bgra;      // the back buffer, bottom row first
     std::unique_ptr<unsigned char[]> indices;   // palette indices, top row first
     std::unique_ptr<Bin[]> bins;
@@ -213,9 +219,43 @@ int Quantise(Recording &r)
 
 // ---- GIF recording -------------------------------------------------------------------
 
+bool WriteAt(int fd, const GifByteType *data, std::size_t size, off_t at)
+{
+    while (size > 0) {
+        const ssize_t wrote = pwrite(fd, data, size, at);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote <= 0) return false;
+        data += wrote;
+        size -= std::size_t(wrote);
+        at += wrote;
+    }
+    return true;
+}
+
+// giflib's output.
 int WriteToFile(GifFileType *gif, const GifByteType *data, int size)
 {
-    return int(std::fwrite(data, 1, std::size_t(size), static_cast<FILE *>(gif->UserData)));
+    std::vector<GifByteType> &pending = static_cast<Recording *>(gif->UserData)->pending;
+    if (size > 0) pending.insert(pending.end(), data, data + size);
+    return size;
+}
+
+// Adds what is pending to the file. It goes in behind the old trailer, then the
+// new trailer, and last a single-byte write turns the old trailer into the
+// pending data's first byte: whenever the program ends, the file is a whole
+// GIF, with or without the new part.
+void Commit(Recording &r)
+{
+    static constexpr GifByteType trailer = ';';
+    if (r.failed || r.pending.empty()) return;
+    const std::size_t size = r.pending.size();
+    if (!WriteAt(r.fd, r.pending.data() + 1, size - 1, r.committed + 1) ||
+        !WriteAt(r.fd, &trailer, 1, r.committed + off_t(size)) || !WriteAt(r.fd, r.pending.data(), 1, r.committed)) {
+        r.failed = true;
+        return;
+    }
+    r.committed += off_t(size);
+    r.pending.clear();
 }
 
 void EncodeRows(Recording &r, int rows)
@@ -230,6 +270,7 @@ void EncodeRows(Recording &r, int rows)
 void CaptureGifFrame(Recording &r)
 {
     EncodeRows(r, r.height);
+    Commit(r);
     // BGRA is the back buffer's own order under Mesa's software renderer, which makes this a plain copy.
     glReadPixels(0, 0, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE, r.bgra.get());
     const int colours = Quantise(r);
@@ -253,14 +294,16 @@ void FinishRecording()
 {
     Recording &r = *recording;
     EncodeRows(r, r.height);
+    Commit(r);
+    // giflib's own trailer stays pending: the committed one is in place already.
     bool ok = !r.failed;
     int error = 0;
     if (EGifCloseFile(r.gif, &error) != GIF_OK) ok = false;
-    if (std::fclose(r.file) != 0) ok = false;
+    if (close(r.fd) != 0) ok = false;
     if (ok) {
         TraceLog(LOG_INFO, "CAPTURE: Animated GIF saved: %s (%i frames)", r.fileName, r.gifFrames);
     } else {
-        std::remove(r.fileName);
+        unlink(r.fileName);
         TraceLog(LOG_WARNING, "CAPTURE: Animated GIF could not be written: %s", r.fileName);
     }
     recording.reset();
@@ -280,12 +323,12 @@ void StartRecording()
         TraceLog(LOG_WARNING, "CAPTURE: Could not create %s: %s", r->fileName, std::strerror(errno));
         return;
     }
-    r->file = fdopen(fd, "wb");
+    r->fd = fd;
     int error = 0;
-    if (r->file) r->gif = EGifOpen(r->file, WriteToFile, &error);
+    r->gif = EGifOpen(r.get(), WriteToFile, &error);
     if (!r->gif) {
-        if (r->file) std::fclose(r->file); else close(fd);
-        std::remove(r->fileName);
+        close(fd);
+        unlink(r->fileName);
         TraceLog(LOG_WARNING, "CAPTURE: Could not start recording %s", r->fileName);
         return;
     }
@@ -296,6 +339,9 @@ void StartRecording()
     r->bins = std::make_unique_for_overwrite<Bin[]>(binCount);
     r->keys = std::make_unique_for_overwrite<std::uint16_t[]>(binCount);
     r->lookup = std::make_unique_for_overwrite<unsigned char[]>(binCount);
+    // An encoded frame's LZW codes are at most 12 bits a pixel; with block
+    // lengths, descriptor and palette it stays within this.
+    r->pending.reserve(pixels * 2 + 1024);
 
     // The NETSCAPE2.0 application block makes viewers loop forever (count 0).
     const GifByteType loop[3] = {1, 0, 0};
@@ -306,6 +352,7 @@ void StartRecording()
         EGifPutExtensionBlock(r->gif, 3, loop) != GIF_OK ||
         EGifPutExtensionTrailer(r->gif) != GIF_OK)
         r->failed = true;
+    Commit(*r);
     TraceLog(LOG_INFO, "CAPTURE: Recording animated GIF: %s", r->fileName);
     recording = std::move(r);
 }

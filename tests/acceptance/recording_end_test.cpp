@@ -1,0 +1,84 @@
+// A recording outlives whatever ends the program: a signal in the middle of it
+// leaves a GIF that decodes whole, with every frame finished before the end.
+#include "entry_point.h"
+
+#include "platform_test.h"
+#include "test_support.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr float frameTime = 1.0f / 60.0f;
+constexpr int recordPass = 1;       // Left Ctrl+F12
+constexpr int signalFrame = 36;     // captures at recording frames 0, 10, 20 and 30 are behind it
+constexpr int finishedFrames = 3;   // the one taken at 30 may still be in progress
+constexpr int passLimit = 300;
+const char *const signalVariable = "VORLINGO_TEST_SIGNAL";
+
+// The program from its entry point, recording from the title screen until it
+// raises the signal named in the environment. Only the cases below run it, in
+// a process of their own and a scratch working directory.
+TEST(RecordingEnd, RecordsUntilTheSignal)
+{
+    const char *signalNumber = std::getenv(signalVariable);
+    if (!signalNumber) GTEST_SKIP() << "started by RecordingEnds.* in a process of its own";
+    const int signal = std::atoi(signalNumber);
+    pt::SetFixedFrameTime(frameTime);
+    pt::SetKeyDriver([](int pass, std::vector<int> &keys) {
+        if (pass == recordPass) keys = {KEY_LEFT_CONTROL, KEY_F12};
+        return pass < passLimit;
+    });
+    pt::SetFrameHook([signal](int frame) {
+        if (frame == signalFrame) std::raise(signal);
+    });
+    EXPECT_EQ(accept::RunProgram(), 0);
+    pt::Reset();
+}
+
+struct EndCase {
+    const char *name;
+    int signal;
+};
+
+void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
+
+class RecordingEnds : public ::testing::TestWithParam<EndCase> {};
+
+TEST_P(RecordingEnds, LeaveAGifThatDecodesWhole)
+{
+    test::ScratchDir scratch;
+    fs::create_directory_symlink(test::SourceDir() / "assets", "assets");
+    const accept::Launch run =
+        accept::Relaunch("RecordingEnd.RecordsUntilTheSignal", {std::string(signalVariable) + "=" + std::to_string(GetParam().signal)});
+
+    std::ifstream in("screenrec000.gif", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(bytes.empty()) << run.output;
+    EXPECT_EQ(bytes.back(), ';') << "the file ends without the GIF trailer";
+    int error = 0;
+    GifFileType *gif = DGifOpenFileName("screenrec000.gif", &error);
+    ASSERT_NE(gif, nullptr) << GifErrorString(error);
+    EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
+    EXPECT_GE(gif->ImageCount, finishedFrames);
+    DGifCloseFile(gif, &error);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RecordingEnds,
+                         ::testing::Values(EndCase{"SIGTERM", SIGTERM}, EndCase{"SIGINT", SIGINT},
+                                           EndCase{"SIGHUP", SIGHUP}, EndCase{"SIGKILL", SIGKILL}),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
