@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -54,6 +55,11 @@ struct Recording {
     // in the trailer at `committed` meanwhile.
     std::vector<GifByteType> pending;
     off_t committed = 0;
+    // A frame's delay is known once the next capture shows how long it was on screen.
+    double seconds = 0;      // sum of the frame times since the recording started
+    long stamped = 0;        // the time so far in whole centiseconds, as the delays add up to it
+    off_t delayAt = 0;       // where the delay field of the frame in progress lies in the file
+    bool delayOpen = false;
     std::unique_ptr<unsigned char[]> bgra;      // the back buffer, bottom row first
     std::unique_ptr<unsigned char[]> indices;   // palette indices, top row first
     std::unique_ptr<Bin[]> bins;
@@ -258,6 +264,30 @@ void Commit(Recording &r)
     r.pending.clear();
 }
 
+// Fills in the delay of the frame in progress, in the file once it is there.
+void SetDelay(Recording &r, long centiseconds)
+{
+    const GifByteType field[2] = {GifByteType(centiseconds & 0xff), GifByteType(centiseconds >> 8)};
+    if (r.delayAt >= r.committed)
+        std::copy_n(field, 2, r.pending.begin() + (r.delayAt - r.committed));
+    else if (!WriteAt(r.fd, field, 2, r.delayAt))
+        r.failed = true;
+}
+
+// The frame in progress was on screen until now: stamp it in hundredths of a
+// second, carrying the rounding over, so the delays add up to the time recorded.
+void StampDelay(Recording &r)
+{
+    if (!r.delayOpen || r.failed) return;
+    const long now = std::lround(r.seconds * 100);
+    SetDelay(r, std::clamp(now - r.stamped, 0L, 65535L));
+    r.stamped = now;
+    r.delayOpen = false;
+}
+
+// Hands rows of the frame in progress to the encoder; the finished frame goes
+// into the file at once, stamped with how long it has been shown so far until
+// the next capture tells its whole time.
 void EncodeRows(Recording &r, int rows)
 {
     rows = std::min(rows, r.height - r.rowsEncoded);
@@ -265,12 +295,15 @@ void EncodeRows(Recording &r, int rows)
     if (EGifPutLine(r.gif, r.indices.get() + std::size_t(r.rowsEncoded) * r.width, rows * r.width) != GIF_OK)
         r.failed = true;
     r.rowsEncoded += rows;
+    if (r.rowsEncoded < r.height || r.failed) return;
+    SetDelay(r, std::clamp(std::lround(r.seconds * 100) - r.stamped, 0L, 65535L));
+    Commit(r);
 }
 
 void CaptureGifFrame(Recording &r)
 {
     EncodeRows(r, r.height);
-    Commit(r);
+    StampDelay(r);
     // BGRA is the back buffer's own order under Mesa's software renderer, which makes this a plain copy.
     glReadPixels(0, 0, r.width, r.height, GL_BGRA, GL_UNSIGNED_BYTE, r.bgra.get());
     const int colours = Quantise(r);
@@ -279,22 +312,27 @@ void CaptureGifFrame(Recording &r)
     std::fill(r.palette + colours, r.palette + (1 << bits), GifColorType{0, 0, 0});
     ColorMapObject map{1 << bits, bits, false, r.palette};
 
-    // Shown for a tenth of a second, left in place under the next frame.
-    const GraphicsControlBlock control{DISPOSE_DO_NOT, false, 10, NO_TRANSPARENT_COLOR};
+    // Left in place under the next frame. The delay field sits past the
+    // extension's introducer, label, size and flags.
+    const GraphicsControlBlock control{DISPOSE_DO_NOT, false, 0, NO_TRANSPARENT_COLOR};
     GifByteType extension[4];
     const int length = int(EGifGCBToExtension(&control, extension));
+    r.delayAt = r.committed + off_t(r.pending.size()) + 4;
+    r.delayOpen = true;
     if (EGifPutExtension(r.gif, GRAPHICS_EXT_FUNC_CODE, length, extension) != GIF_OK ||
         EGifPutImageDesc(r.gif, 0, 0, r.width, r.height, false, &map) != GIF_OK)
         r.failed = true;
     r.rowsEncoded = 0;
     r.gifFrames++;
+    // The first frame is encoded whole, so the file holds a picture from the start.
+    if (r.gifFrames == 1) EncodeRows(r, r.height);
 }
 
 void FinishRecording()
 {
     Recording &r = *recording;
     EncodeRows(r, r.height);
-    Commit(r);
+    StampDelay(r);
     // giflib's own trailer stays pending: the committed one is in place already.
     bool ok = !r.failed;
     int error = 0;
@@ -352,7 +390,6 @@ void StartRecording()
         EGifPutExtensionBlock(r->gif, 3, loop) != GIF_OK ||
         EGifPutExtensionTrailer(r->gif) != GIF_OK)
         r->failed = true;
-    Commit(*r);
     TraceLog(LOG_INFO, "CAPTURE: Recording animated GIF: %s", r->fileName);
     recording = std::move(r);
 }
@@ -415,6 +452,7 @@ void CaptureEndFrame()
                 BatchFlush();
             }
             r.frame++;
+            r.seconds += GetFrameTime();
         }
     }
 

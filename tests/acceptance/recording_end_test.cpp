@@ -22,26 +22,26 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr float frameTime = 1.0f / 60.0f;
-constexpr int recordPass = 1;       // Left Ctrl+F12
-constexpr int signalFrame = 36;     // captures at recording frames 0, 10, 20 and 30 are behind it
-constexpr int finishedFrames = 3;   // the one taken at 30 may still be in progress
+constexpr int recordPass = 1;   // Left Ctrl+F12
 constexpr int passLimit = 300;
 const char *const signalVariable = "VORLINGO_TEST_SIGNAL";
+const char *const frameVariable = "VORLINGO_TEST_SIGNAL_FRAME";
 
 // The program from its entry point, recording from the title screen until it
-// raises the signal named in the environment. Only the cases below run it, in
-// a process of their own and a scratch working directory.
+// raises the signal the environment names in the frame it names. Only the
+// cases below run it, in a process of their own and a scratch working directory.
 TEST(RecordingEnd, RecordsUntilTheSignal)
 {
     const char *signalNumber = std::getenv(signalVariable);
-    if (!signalNumber) GTEST_SKIP() << "started by RecordingEnds.* in a process of its own";
-    const int signal = std::atoi(signalNumber);
+    const char *frameNumber = std::getenv(frameVariable);
+    if (!signalNumber || !frameNumber) GTEST_SKIP() << "started by RecordingEnds.* in a process of its own";
+    const int signal = std::atoi(signalNumber), signalFrame = std::atoi(frameNumber);
     pt::SetFixedFrameTime(frameTime);
     pt::SetKeyDriver([](int pass, std::vector<int> &keys) {
         if (pass == recordPass) keys = {KEY_LEFT_CONTROL, KEY_F12};
         return pass < passLimit;
     });
-    pt::SetFrameHook([signal](int frame) {
+    pt::SetFrameHook([signal, signalFrame](int frame) {
         if (frame == signalFrame) std::raise(signal);
     });
     EXPECT_EQ(accept::RunProgram(), 0);
@@ -51,6 +51,8 @@ TEST(RecordingEnd, RecordsUntilTheSignal)
 struct EndCase {
     const char *name;
     int signal;
+    int frame;            // the frame the signal comes in
+    int finishedFrames;   // GIF frames whose encoding was done by then
 };
 
 void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
@@ -61,8 +63,10 @@ TEST_P(RecordingEnds, LeaveAGifThatDecodesWhole)
 {
     test::ScratchDir scratch;
     fs::create_directory_symlink(test::SourceDir() / "assets", "assets");
+    const EndCase &c = GetParam();
     const accept::Launch run =
-        accept::Relaunch("RecordingEnd.RecordsUntilTheSignal", {std::string(signalVariable) + "=" + std::to_string(GetParam().signal)});
+        accept::Relaunch("RecordingEnd.RecordsUntilTheSignal", {std::string(signalVariable) + "=" + std::to_string(c.signal),
+                                                                std::string(frameVariable) + "=" + std::to_string(c.frame)});
 
     std::ifstream in("screenrec000.gif", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -72,13 +76,17 @@ TEST_P(RecordingEnds, LeaveAGifThatDecodesWhole)
     GifFileType *gif = DGifOpenFileName("screenrec000.gif", &error);
     ASSERT_NE(gif, nullptr) << GifErrorString(error);
     EXPECT_EQ(DGifSlurp(gif), GIF_OK) << GifErrorString(gif->Error);
-    EXPECT_GE(gif->ImageCount, finishedFrames);
+    EXPECT_GE(gif->ImageCount, c.finishedFrames);
     DGifCloseFile(gif, &error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, RecordingEnds,
-                         ::testing::Values(EndCase{"SIGTERM", SIGTERM}, EndCase{"SIGINT", SIGINT},
-                                           EndCase{"SIGHUP", SIGHUP}, EndCase{"SIGKILL", SIGKILL}),
+                         // Recording frame 0 is the one Left Ctrl+F12 came in. Captures
+                         // at recording frames 0, 10, 20 and 30 lie behind frame 36; the
+                         // last may still be in progress. The first is written whole at once.
+                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, 36, 3}, EndCase{"SIGINT", SIGINT, 36, 3},
+                                           EndCase{"SIGHUP", SIGHUP, 36, 3}, EndCase{"SIGKILL", SIGKILL, 36, 3},
+                                           EndCase{"SIGKILLAtOnce", SIGKILL, recordPass, 1}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

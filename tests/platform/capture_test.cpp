@@ -410,7 +410,7 @@ void DrawNumbered(int k)
     DrawRectangle(0, 150, width, 30, RAYWHITE);
 }
 
-TEST_F(Capture, RecordingKeepsEveryTenthFrameForATenthOfASecondAndLoops)
+TEST_F(Capture, RecordingKeepsEveryTenthFrameAndLoops)
 {
     constexpr int recorded = 185;   // a little over three seconds
     const std::string log = Run(RecordingScript(1, recorded), [](int frame) { DrawNumbered(frame - 1); });
@@ -425,7 +425,6 @@ TEST_F(Capture, RecordingKeepsEveryTenthFrameForATenthOfASecondAndLoops)
     for (std::size_t j = 0; j < gif.frames.size(); j++) {
         SCOPED_TRACE("GIF frame " + std::to_string(j));
         const Picture &frame = gif.frames[j];
-        EXPECT_EQ(gif.delays[j], 10);
         EXPECT_EQ(Describe(frame.At(140, 80)), Describe(Color{(unsigned char)(10 * j), 120, 40, 255}));
         EXPECT_EQ(Describe(frame.At(5, 5)), Describe(SKYBLUE));
         EXPECT_EQ(Describe(frame.At(5, 160)), Describe(RAYWHITE));
@@ -434,6 +433,45 @@ TEST_F(Capture, RecordingKeepsEveryTenthFrameForATenthOfASecondAndLoops)
     }
     EXPECT_NE(LogLine(log, "INFO", "screenrec000.gif"), "") << log;
 }
+
+struct DelayCase {
+    const char *name;
+    float frameTime;
+    int recorded;   // frames from the start of the recording to its end
+};
+
+void PrintTo(const DelayCase &c, std::ostream *out) { *out << c.name; }
+
+class RecordingDelays : public Capture, public ::testing::WithParamInterface<DelayCase> {};
+
+// Each GIF frame lasts until the next capture, the last until the recording
+// ends, to the hundredth; the rounding is carried over, so the whole GIF plays
+// as long as the recording took.
+TEST_P(RecordingDelays, AddUpToTheRecordedTime)
+{
+    const DelayCase &c = GetParam();
+    pt::SetFixedFrameTime(c.frameTime);
+    Run(RecordingScript(1, c.recorded), DrawNumbered);
+
+    const Gif gif = ReadGif("screenrec000.gif");
+    ASSERT_TRUE(gif.read);
+    const int frames = (c.recorded + 9) / 10;
+    ASSERT_EQ(gif.delays.size(), std::size_t(frames));
+    int sum = 0;
+    for (int j = 0; j < frames; j++) {
+        const double shown = std::min(10, c.recorded - 10 * j) * c.frameTime * 100;
+        EXPECT_NEAR(gif.delays[j], shown, 1.0) << "GIF frame " << j;
+        sum += gif.delays[j];
+    }
+    EXPECT_NEAR(sum, c.recorded * c.frameTime * 100, 0.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(FrameTimes, RecordingDelays,
+                         ::testing::Values(DelayCase{"At60Fps", 1.0f / 60, 185}, DelayCase{"At30Fps", 1.0f / 30, 61},
+                                           DelayCase{"At144Fps", 1.0f / 144, 95},
+                                           DelayCase{"WholeHundredths", 0.05f, 40},
+                                           DelayCase{"OneGifFrame", 1.0f / 60, 2}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Capture, ImageMagickReadsTheRecording)
 {
