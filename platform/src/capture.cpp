@@ -58,8 +58,7 @@ struct Recording {
     // A frame's delay is known once the next capture shows how long it was on screen.
     double seconds = 0;      // sum of the frame times since the recording started
     long stamped = 0;        // the time so far in whole centiseconds, as the delays add up to it
-    off_t delayAt = 0;       // where the delay field of the frame in progress lies in the file
-    bool delayOpen = false;
+    off_t delayAt = -1;      // where the delay field of the frame still unstamped lies in the file
     std::unique_ptr<unsigned char[]> bgra;      // the back buffer, bottom row first
     std::unique_ptr<unsigned char[]> indices;   // palette indices, top row first
     std::unique_ptr<Bin[]> bins;
@@ -278,11 +277,11 @@ void SetDelay(Recording &r, long centiseconds)
 // second, carrying the rounding over, so the delays add up to the time recorded.
 void StampDelay(Recording &r)
 {
-    if (!r.delayOpen || r.failed) return;
+    if (r.delayAt < 0 || r.failed) return;
     const long now = std::lround(r.seconds * 100);
     SetDelay(r, std::clamp(now - r.stamped, 0L, 65535L));
     r.stamped = now;
-    r.delayOpen = false;
+    r.delayAt = -1;
 }
 
 // Hands rows of the frame in progress to the encoder; the finished frame goes
@@ -318,7 +317,6 @@ void CaptureGifFrame(Recording &r)
     GifByteType extension[4];
     const int length = int(EGifGCBToExtension(&control, extension));
     r.delayAt = r.committed + off_t(r.pending.size()) + 4;
-    r.delayOpen = true;
     if (EGifPutExtension(r.gif, GRAPHICS_EXT_FUNC_CODE, length, extension) != GIF_OK ||
         EGifPutImageDesc(r.gif, 0, 0, r.width, r.height, false, &map) != GIF_OK)
         r.failed = true;
