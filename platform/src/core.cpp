@@ -1,15 +1,13 @@
-// The window and its GL context, keyboard state, frame pacing, time and the trace log.
+// The window, keyboard state, frame pacing, time and the trace log, shared by every backend.
 #include "gl.h"
 #include "internal.h"
 
 #include <GLFW/glfw3.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -87,16 +85,6 @@ pt::Event Event(pt::Call call)
     return event;
 }
 
-// Sleeping is coarse, so sleep until shortly before the deadline and spin the rest.
-void WaitUntil(double deadline)
-{
-    constexpr double spinMargin = 0.001;
-    double remaining = deadline - glfwGetTime();
-    if (remaining > spinMargin)
-        std::this_thread::sleep_for(std::chrono::duration<double>(remaining - spinMargin));
-    while (glfwGetTime() < deadline) {}
-}
-
 }  // namespace
 
 namespace rlp {
@@ -148,21 +136,11 @@ void InitWindow(int width, int height, const char *title)
         TraceLog(LOG_ERROR, "WINDOW: Cannot open the display (DISPLAY=%s)", display ? display : "unset");
         return;
     }
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    window = glfwCreateWindow(width, height, title ? title : "", nullptr, nullptr);
+    window = rlp::BackendOpenWindow(width, height, title ? title : "");
     if (!window) {
-        TraceLog(LOG_ERROR, "WINDOW: Cannot create a window with an OpenGL 3.3 core context");
         glfwTerminate();
         return;
     }
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(0);
     glfwSetKeyCallback(window, OnKey);
     glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
     glfwGetWindowSize(window, &screenWidth, &screenHeight);
@@ -177,6 +155,7 @@ void InitWindow(int width, int height, const char *title)
         glfwDestroyWindow(window);
         window = nullptr;
         glfwTerminate();
+        rlp::BackendWindowClosed();
         return;
     }
     if (!rlp::FontInit()) TraceLog(LOG_WARNING, "WINDOW: The built-in font is not available");
@@ -197,6 +176,7 @@ void CloseWindow()
     glfwDestroyWindow(window);
     window = nullptr;
     glfwTerminate();
+    rlp::BackendWindowClosed();
     screenWidth = screenHeight = renderWidth = renderHeight = 0;
     // The request belonged to the window just closed, not to the next one.
     closeRequested = false;
@@ -207,7 +187,7 @@ bool IsWindowReady() { return window != nullptr; }
 
 bool WindowShouldClose()
 {
-    return !window || closeRequested || glfwWindowShouldClose(window);
+    return !window || closeRequested || rlp::BackendQuitRequested() || glfwWindowShouldClose(window);
 }
 
 void SetExitKey(int key) { exitKey = key; }
@@ -252,7 +232,8 @@ void EndDrawing()
 
     glfwSwapBuffers(window);
     PollInput();
-    if (targetFrameTime > 0 && rlp::FixedFrameTime() <= 0) WaitUntil(previousFrameEnd + targetFrameTime);
+    bool paced = targetFrameTime > 0 && rlp::FixedFrameTime() <= 0;
+    rlp::BackendWaitFrame(paced ? previousFrameEnd + targetFrameTime : 0);
     double now = glfwGetTime();
     frameTime = now - previousFrameEnd;
     previousFrameEnd = now;
