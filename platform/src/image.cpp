@@ -1,12 +1,9 @@
-// Images in CPU memory (RGBA8 only), PNG export and the layer's random generator.
+// Images in CPU memory (RGBA8 only) and the layer's random generator.
 #include "internal.h"
-
-#include <png.h>
 
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -101,20 +98,6 @@ void SeedRandomFromClock()
 {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
     Seed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-}
-
-bool WritePng(const char *fileName, const unsigned char *rgba, int width, int height)
-{
-    if (!fileName || !rgba || width <= 0 || height <= 0) return false;
-    png_image png;
-    std::memset(&png, 0, sizeof png);
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(width);
-    png.height = static_cast<png_uint_32>(height);
-    png.format = PNG_FORMAT_RGBA;
-    const bool written = png_image_write_to_file(&png, fileName, 0, rgba, width * 4, nullptr) != 0;
-    png_image_free(&png);
-    return written;
 }
 
 }  // namespace rlp
@@ -238,12 +221,3 @@ Color *LoadImageColors(Image image)
 void UnloadImageColors(Color *colors) { std::free(colors); }
 
 void UnloadImage(Image image) { std::free(image.data); }
-
-bool ExportImage(Image image, const char *fileName)
-{
-    const bool exported = IsUsable(image) &&
-        rlp::WritePng(fileName, static_cast<const unsigned char *>(image.data), image.width, image.height);
-    if (exported) TraceLog(LOG_INFO, "FILEIO: [%s] Image exported successfully", fileName);
-    else TraceLog(LOG_WARNING, "FILEIO: [%s] Failed to export image", fileName ? fileName : "(null)");
-    return exported;
-}

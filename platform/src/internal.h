@@ -5,6 +5,9 @@
 #include "platform_test.h"
 #include "raylib.h"
 
+#include <cstdint>
+#include <vector>
+
 struct GLFWwindow;
 
 namespace rlp {
@@ -75,8 +78,14 @@ void CaptureClose();              // finishes a recording still running at Close
 
 // ---- image.cpp ------------------------------------------------------------------------
 void SeedRandomFromClock();
+
+// ---- png.cpp (desktop only) -------------------------------------------------------------
 // Writes RGBA8 pixels (top row first) as a PNG; false on failure.
 bool WritePng(const char *fileName, const unsigned char *rgba, int width, int height);
+
+// ---- sound_file_sndfile.cpp (desktop only) ------------------------------------------------
+// Decodes a whole file to interleaved 16-bit samples; on failure logs one WARNING naming the file.
+bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &channels, int &rate);
 
 // ---- shared helpers --------------------------------------------------------------------
 bool FileExists(const char *fileName);

@@ -1,0 +1,74 @@
+// Whole-file sound decoding with libsndfile, for the desktop build.
+#include "internal.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace {
+
+// Float files may hold anything, NaN and infinities included: clip to full scale.
+int16_t ToPcm16(float x)
+{
+    if (std::isnan(x)) return 0;
+    long v = std::lround(std::clamp(x, -1.0f, 1.0f) * 32768.0f);
+    return static_cast<int16_t>(std::min(v, 32767L));
+}
+
+}  // namespace
+
+namespace rlp {
+
+bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &channels, int &rate)
+{
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, int (*)(SNDFILE *)> file(sf_open(fileName, SFM_READ, &info), sf_close);
+    if (!file) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Cannot be read: %s", fileName, sf_strerror(nullptr));
+        return false;
+    }
+    if (info.channels < 1 || info.channels > 2) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Has %i channels; only mono and stereo can play", fileName, info.channels);
+        return false;
+    }
+    if (info.samplerate < 1 || info.samplerate > 384000) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Has an unusable sample rate of %i Hz", fileName, info.samplerate);
+        return false;
+    }
+    if (info.frames <= 0) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Holds no samples", fileName);
+        return false;
+    }
+    // The header's frame count only bounds the allocation, checked before it is
+    // made; what gets kept is what the reads actually return.
+    constexpr sf_count_t maxBytes = sf_count_t{64} << 20;
+    if (info.frames > maxBytes / (info.channels * static_cast<sf_count_t>(sizeof(int16_t)))) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Is too long to hold in memory (%lld frames)", fileName,
+                 static_cast<long long>(info.frames));
+        return false;
+    }
+    samples.resize(static_cast<size_t>(info.frames * info.channels));
+    constexpr sf_count_t chunkFrames = 4096;
+    float chunk[chunkFrames * 2];
+    sf_count_t done = 0;
+    while (done < info.frames) {
+        sf_count_t got = sf_readf_float(file.get(), chunk, std::min(chunkFrames, info.frames - done));
+        if (got <= 0) break;
+        std::transform(chunk, chunk + got * info.channels, samples.begin() + done * info.channels, ToPcm16);
+        done += got;
+    }
+    if (done == 0) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Holds no samples that could be decoded", fileName);
+        return false;
+    }
+    samples.resize(static_cast<size_t>(done * info.channels));
+    channels = info.channels;
+    rate = info.samplerate;
+    return true;
+}
+
+}  // namespace rlp
