@@ -127,8 +127,8 @@ constexpr int cellWidth = 8, cellHeight = glyphRows + 1;
 constexpr int atlasWidth = atlasColumns * cellWidth;
 constexpr int atlasHeight = (glyphCount + atlasColumns - 1) / atlasColumns * cellHeight;
 
-// Every glyph's art must be ten rows of its width, and every glyph but the
-// space must have ink in its first and last column: a text's ink then ends
+// Every glyph's art must be ten rows of its width, the space blank and every
+// other glyph inked in its first and last column: a text's ink then ends
 // exactly where MeasureText says, and centred lines sit where they should.
 constexpr bool ArtMatchesWidths()
 {
@@ -136,7 +136,7 @@ constexpr bool ArtMatchesWidths()
         const Glyph &glyph = glyphs[g];
         if (glyph.c != firstChar + g || glyph.width < 1 || glyph.width >= cellWidth) return false;
         int rows = 1, column = 0;
-        bool inkFirst = false, inkLast = false;
+        bool ink = false, inkFirst = false, inkLast = false;
         for (const char *p = glyph.rows;; p++) {
             if (*p == '/' || *p == '\0') {
                 if (column != 0 && column != glyph.width) return false;
@@ -146,12 +146,13 @@ constexpr bool ArtMatchesWidths()
                 continue;
             }
             if (*p != '#' && *p != '.') return false;
+            if (*p == '#') ink = true;
             if (*p == '#' && column == 0) inkFirst = true;
             if (*p == '#' && column == glyph.width - 1) inkLast = true;
             column++;
         }
         if (rows != glyphRows) return false;
-        if ((inkFirst && inkLast) != (glyph.c != ' ')) return false;
+        if (glyph.c == ' ' ? ink : !(inkFirst && inkLast)) return false;
     }
     return true;
 }
