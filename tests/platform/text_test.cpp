@@ -346,7 +346,8 @@ int Formula(const std::string &text, int size)
     int units = 0;
     for (char c : text) units += unitWidths[c - ' '];
     const float scale = static_cast<float>(size) / 10.0f;
-    return static_cast<int>(static_cast<float>(units) * scale + static_cast<float>((static_cast<int>(text.size()) - 1) * (size / 10)));
+    const int gaps = static_cast<int>(text.size()) - 1;
+    return static_cast<int>(static_cast<float>(units) * scale + static_cast<float>(gaps * (size / 10)));
 }
 
 }  // namespace
@@ -388,7 +389,8 @@ TEST(MeasureText, TheGamesLinesMeasureAsWorkedOut)
         {"GIF RECORDING", {81, 81, 101, 162, 196, 243, 324, 405}},
     };
     for (const Case &c : cases)
-        for (int i = 0; i < 8; i++) EXPECT_EQ(MeasureText(c.text, sizes[i]), c.width[i]) << c.text << " at " << sizes[i];
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(MeasureText(c.text, sizes[i]), c.width[i]) << c.text << " at " << sizes[i];
 }
 
 TEST(DrawText, WithoutAWindowOnlyRecords)
