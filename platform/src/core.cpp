@@ -239,10 +239,12 @@ void EndDrawing()
     if (!window.handle) return;
 
     glfwSwapBuffers(window.handle);
-    PollInput();
     bool paced = timing.targetFrameTime > 0 && rlp::FixedFrameTime() <= 0;
     rlp::BackendWaitFrame(paced ? timing.previousFrameEnd + timing.targetFrameTime : 0);
+    // The frame ends when the wait does; the poll belongs to the next one's work. Polling
+    // after the wait, not before it, lets the next update see keys that came during the wait.
     double now = glfwGetTime();
+    PollInput();
     timing.frameTime = now - timing.previousFrameEnd;
     timing.previousFrameEnd = now;
     timing.frameCounter++;
