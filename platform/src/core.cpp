@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <unistd.h>
 
 namespace {
@@ -25,9 +24,12 @@ struct WindowState {
 };
 
 // Kept apart from the window so that the keyboard works for headless game-logic tests too.
+// Events only mark `held` and `struck`; each poll turns them into what the next update sees.
 struct InputState {
-    bool current[keyCount] = {};
-    bool previous[keyCount] = {};
+    bool current[keyCount] = {};    // down for this update
+    bool previous[keyCount] = {};   // down for the last one
+    bool held[keyCount] = {};       // down as the last event said
+    bool struck[keyCount] = {};     // pressed since the last poll, even if released again
 };
 
 struct FrameClock {
@@ -63,10 +65,10 @@ void OnKey(GLFWwindow *, int key, int, int action, int)
     if (rlp::ScriptActive() || !ValidKey(key)) return;
     // GLFW_REPEAT leaves the key held: a held key never counts as pressed again.
     if (action == GLFW_PRESS) {
-        input.current[key] = true;
-        LatchExitKey();
+        input.held[key] = true;
+        input.struck[key] = true;
     } else if (action == GLFW_RELEASE) {
-        input.current[key] = false;
+        input.held[key] = false;
     }
 }
 
@@ -79,14 +81,19 @@ void OnFramebufferSize(GLFWwindow *, int width, int height)
 // Window events are polled either way; while a script runs it alone moves the keys.
 void PollInput()
 {
-    if (rlp::ScriptActive()) {
-        glfwPollEvents();
-        if (!rlp::AdvanceScript(input.current, input.previous, keyCount)) window.closeRequested = true;
-        LatchExitKey();
-        return;
-    }
-    std::memcpy(input.previous, input.current, sizeof input.current);
     glfwPollEvents();
+    if (rlp::ScriptActive()) {
+        if (!rlp::AdvanceScript(input.current, input.previous, keyCount)) window.closeRequested = true;
+    } else {
+        // A key struck since the last poll reads as pressed now, however briefly it was
+        // down, and a strike on a key that was already down is a new press.
+        for (int k = 0; k < keyCount; k++) {
+            input.previous[k] = input.current[k] && !input.struck[k];
+            input.current[k] = input.held[k] || input.struck[k];
+            input.struck[k] = false;
+        }
+    }
+    LatchExitKey();
 }
 
 pt::Event Event(pt::Call call)
@@ -108,10 +115,10 @@ void SetHeldKeys(const std::vector<int> &keys)
 {
     for (int k = 0; k < keyCount; k++) {
         input.previous[k] = input.current[k];
-        input.current[k] = false;
+        input.current[k] = input.held[k] = input.struck[k] = false;
     }
     for (int key : keys)
-        if (ValidKey(key)) input.current[key] = true;
+        if (ValidKey(key)) input.current[key] = input.held[key] = true;
     LatchExitKey();
 }
 
@@ -132,6 +139,8 @@ bool FileExists(const char *fileName)
 }  // namespace rlp
 
 int pt::FrameCount() { return timing.frameCounter; }
+
+void pt::InjectKeyEvent(int key, int action) { OnKey(window.handle, key, 0, action, 0); }
 
 // ---- Window -------------------------------------------------------------------
 
