@@ -19,12 +19,29 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char **environ;
 
 namespace {
 
 const char *const program = VORLINGO_BINARY_DIR "/vorlingo";
+
+// This test's environment. In a sanitized build the program's own leak check
+// stays off: Mesa's software driver leaves memory behind when the window
+// closes, which would turn the exit code into the sanitizer's.
+std::vector<std::string> ChildEnvironment()
+{
+    std::vector<std::string> variables;
+    std::string sanitizer = "ASAN_OPTIONS=";
+    for (char **entry = environ; *entry; entry++) {
+        const std::string variable = *entry;
+        if (variable.rfind(sanitizer, 0) == 0) sanitizer = variable + ":";
+        else variables.push_back(variable);
+    }
+    variables.push_back(sanitizer + "detect_leaks=0");
+    return variables;
+}
 
 // The few Xlib calls the test needs, taken from the client library at run time
 // so that the test links nothing more than the others.
@@ -186,8 +203,12 @@ protected:
         posix_spawnattr_setsigmask(&attributes, &none);
         posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
 
+        std::vector<std::string> environment = ChildEnvironment();
+        std::vector<char *> envp;
+        for (std::string &variable : environment) envp.push_back(variable.data());
+        envp.push_back(nullptr);
         char *argv[] = {const_cast<char *>(program), nullptr};
-        const int failed = posix_spawn(&pid, program, &actions, &attributes, argv, environ);
+        const int failed = posix_spawn(&pid, program, &actions, &attributes, argv, envp.data());
         posix_spawnattr_destroy(&attributes);
         posix_spawn_file_actions_destroy(&actions);
         if (fds[1] >= 0) close(fds[1]);
