@@ -90,8 +90,8 @@ Window WindowOf(const Xlib &x, Display *display, pid_t pid)
         if (x.getWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
                                 &left, &value) == Success &&
             value) {
-            if (format == 32 && items == 1 && *reinterpret_cast<unsigned long *>(value) == static_cast<unsigned long>(pid))
-                found = children[i];
+            const unsigned long owner = *reinterpret_cast<unsigned long *>(value);
+            if (format == 32 && items == 1 && owner == static_cast<unsigned long>(pid)) found = children[i];
             x.free(value);
         }
     }
