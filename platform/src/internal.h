@@ -31,7 +31,8 @@ GLFWwindow *BackendOpenWindow(int width, int height, const char *title);
 void BackendWaitFrame(double deadline);
 // True once something outside the window asked the program to end (a signal, on the desktop).
 bool BackendQuitRequested();
-// Called by CloseWindow after the window and its context are gone.
+// Called by CloseWindow, and by InitWindow when it gives up after opening the window,
+// once the window and its context are gone.
 void BackendWindowClosed();
 
 // ---- testing.cpp: the test facility's state -----------------------------------
