@@ -89,8 +89,8 @@ void Game::UpdateRun(float dt)
 }
 
 // unique_ptr assignment stores the new object before deleting the old one, so
-// the fresh crawler and field exist before their predecessors go. The scene
-// and its camera are left as they are; the next Follow moves the camera.
+// the fresh crawler and field exist before their predecessors go. The camera
+// moves with them: the new run's first frame is drawn before its first update.
 void Game::Reset()
 {
     distance = 0.0f;
@@ -99,6 +99,7 @@ void Game::Reset()
     lastMilestone = 0;
     crawler = std::make_unique<Crawler>();
     obstacleField = std::make_unique<ObstacleField>();
+    scene->Follow(distance);
 }
 
 // Sounds first, then the textures while the context is still there, then the window.
