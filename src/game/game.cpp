@@ -33,6 +33,14 @@ void Game::Init()
     Reset();
 }
 
+int PlayGame(Game &game)
+{
+    game.Init();
+    game.Run();
+    game.Shutdown();
+    return 0;
+}
+
 void Game::Run()
 {
     while (!WindowShouldClose()) {
