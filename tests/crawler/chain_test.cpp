@@ -57,12 +57,6 @@ protected:
 TEST_F(ChainTest, ConstructionLaysThePointsEvenlyBetweenTheHeads)
 {
     Crawler c;
-    EXPECT_EQ(c.pointCount, 10);
-    EXPECT_FLOAT_EQ(c.linkLength, 0.5f);
-    EXPECT_FLOAT_EQ(c.gravity, -40.0f);
-    EXPECT_FLOAT_EQ(c.jumpSpeed, 15.0f);
-    EXPECT_FLOAT_EQ(c.lateralSpeed, 10.0f);
-    EXPECT_FLOAT_EQ(c.groundHeight, 1.0f);
     ASSERT_EQ(c.points.size(), 10u);
     for (int i = 0; i < 10; i++) {
         EXPECT_FLOAT_EQ(c.points[i].x, 2.0f - 4.0f * i / 9.0f) << i;

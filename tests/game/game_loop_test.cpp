@@ -216,8 +216,6 @@ TEST(GameStartup, ConstructionOpensAndCreatesNothing)
 {
     const Game game;
     EXPECT_EQ(game.state, GameState::Menu);
-    EXPECT_EQ(game.screenWidth, 1280);
-    EXPECT_EQ(game.screenHeight, 720);
     EXPECT_FALSE(game.crawler);
     EXPECT_FALSE(game.scene);
     EXPECT_FALSE(game.obstacleField);

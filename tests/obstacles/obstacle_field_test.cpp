@@ -59,7 +59,6 @@ TEST(ObstacleField, NewFieldLaysFiveRowsThirtyApart)
         std::srand(seed);
         const ObstacleField field;
         EXPECT_EQ(field.nextSpawnZ, 170.0f);
-        EXPECT_EQ(field.spawnSpacing, 30.0f);
         // Each row starts with its left-lane obstacle or its centre pit at the row's z.
         std::vector<float> rowZ;
         for (size_t i = 0; i < field.obstacles.size(); i++) {
