@@ -84,7 +84,7 @@ private:
 
 // Child processes. `environment` changes this process's own for the child:
 // "NAME=value" sets a variable, "NAME" alone removes it.
-// Starts `argv` with standard output and standard error going to the files
+// Starts `argv` (its first word looked up in PATH unless it holds a slash) with standard output and standard error going to the files
 // named (the same file for both when they are equal); the pid, or -1.
 pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
             const std::string &out, const std::string &err);
