@@ -129,10 +129,15 @@ void ExpectColor(Color actual, Color expected, const std::string &what, int inde
     EXPECT_EQ(actual.a, expected.a) << Label(what, index);
 }
 
-Picture Screenshot()
+bool Picture::operator==(const Picture &other) const
+{
+    return width == other.width && height == other.height &&
+           std::equal(pixels.begin(), pixels.end(), other.pixels.begin(), other.pixels.end(), SameColor);
+}
+
+Picture TakePicture(Image image)
 {
     Picture picture;
-    Image image = pt::ReadFramebuffer();
     const Color *data = static_cast<const Color *>(image.data);
     picture.width = image.width;
     picture.height = image.height;
@@ -140,6 +145,8 @@ Picture Screenshot()
     UnloadImage(image);
     return picture;
 }
+
+Picture Screenshot() { return TakePicture(pt::ReadFramebuffer()); }
 
 StdoutCapture::StdoutCapture()
     : path(std::filesystem::temp_directory_path() / ("vorlingo-stdout-" + std::to_string(getpid())))

@@ -62,7 +62,11 @@ struct Picture {
     int width = 0, height = 0;
     std::vector<Color> pixels;
     Color At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool operator==(const Picture &other) const;
 };
+
+// The pixels of an RGBA8 image, which is unloaded.
+Picture TakePicture(Image image);
 
 // The back buffer as drawn so far (a window must be open).
 Picture Screenshot();
