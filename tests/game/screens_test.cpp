@@ -4,7 +4,6 @@
 #include "test_support.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
