@@ -19,19 +19,8 @@ constexpr int windowWidth = 1280, windowHeight = 720;
 constexpr Color background{20, 40, 60, 255};
 constexpr Color ink{230, 120, 10, 255};
 
-bool Same(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-
-// What a frame looks like after drawing, kept as plain pixels.
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<Color> pixels;
-    Color At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    bool operator==(const Frame &other) const
-    {
-        return width == other.width && height == other.height &&
-               0 == std::memcmp(pixels.data(), other.pixels.data(), pixels.size() * sizeof(Color));
-    }
-};
+const auto Same = test::SameColor;
+using Frame = test::Picture;
 
 // Ink bounds inside a rectangle, and whether every pixel there is exactly the
 // background or exactly the ink colour.
@@ -65,16 +54,8 @@ Frame DrawFrame(Draw draw)
     BeginDrawing();
     ClearBackground(background);
     draw();
-    Image image = pt::ReadFramebuffer();
+    Frame frame = test::Screenshot();
     EndDrawing();
-    Frame frame;
-    if (image.data) {
-        frame.width = image.width;
-        frame.height = image.height;
-        const auto *p = static_cast<const Color *>(image.data);
-        frame.pixels.assign(p, p + static_cast<size_t>(image.width) * image.height);
-    }
-    UnloadImage(image);
     return frame;
 }
 
