@@ -15,12 +15,20 @@ window.addEventListener('keydown', event => {
   if (gameKeys.has(event.key)) event.preventDefault();
 });
 
-if (!document.createElement('canvas').getContext('webgl2')) {
+function noWebGL2() {
   canvas.hidden = true;
   say('Vorlingo needs WebGL 2, which this browser does not offer or has turned off.');
+}
+
+// A browser may know WebGL 2 and still refuse a context: then the game says so
+// when it opens its window. Probing with a context of our own would cost as
+// much as the game's own, before the game even starts to load.
+if (!window.WebGL2RenderingContext) {
+  noWebGL2();
 } else {
   window.Module = {
     canvas,
+    onNoWebGL2: noWebGL2,
     setStatus: text => say(text ? 'Loading…' : ''),
     onRuntimeInitialized: () => {
       say('');

@@ -11,6 +11,10 @@ EM_ASYNC_JS(void, WaitForDisplayFrame, (), {
     await new Promise(resolve => requestAnimationFrame(resolve));
 });
 
+EM_JS(void, TellPageNoWebGL2, (), {
+    if (Module.onNoWebGL2) Module.onNoWebGL2();
+});
+
 EM_JS(void, TellPageClosed, (), {
     if (Module.onWindowClosed) Module.onWindowClosed();
 });
@@ -29,6 +33,7 @@ GLFWwindow *BackendOpenWindow(int width, int height, const char *title)
     GLFWwindow *window = glfwCreateWindow(width, height, title, nullptr, nullptr);
     if (!window) {
         TraceLog(LOG_ERROR, "WINDOW: Cannot create a canvas with a WebGL 2 context");
+        TellPageNoWebGL2();
         return nullptr;
     }
     glfwMakeContextCurrent(window);

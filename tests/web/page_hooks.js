@@ -6,6 +6,8 @@
     lines: [],         // console output, one entry a line
     yields: 0,         // requestAnimationFrame calls: the game yields once a frame
     firstYieldAt: null,
+    yieldTimes: [],    // when each yield came, in page milliseconds
+    workTimes: [],     // milliseconds from each resume to the next yield: one frame's work
     sounds: [],        // {duration, at} of every buffer source started
     audio: null,       // the AudioContext they play in
     hidden: 0,         // times the page was hidden
@@ -41,9 +43,13 @@
   // The game calls requestAnimationFrame right after drawing a frame, before the
   // browser presents (and clears) it: the only moment its pixels can be read.
   const requestFrame = window.requestAnimationFrame.bind(window);
+  let resumedAt = null;
   window.requestAnimationFrame = callback => {
+    const now = performance.now();
     seen.yields++;
-    if (seen.firstYieldAt === null) seen.firstYieldAt = performance.now();
+    if (seen.firstYieldAt === null) seen.firstYieldAt = now;
+    seen.yieldTimes.push(now);
+    if (resumedAt !== null) seen.workTimes.push(now - resumedAt);
     if (seen.pictureWanted) {
       seen.pictureWanted = false;
       const source = document.getElementById('canvas');
@@ -54,7 +60,10 @@
       context.drawImage(source, 0, 0);
       seen.pictures.push(context.getImageData(0, 0, copy.width, copy.height));
     }
-    return requestFrame(callback);
+    return requestFrame(time => {
+      resumedAt = performance.now();
+      callback(time);
+    });
   };
 
   document.addEventListener('visibilitychange', () => {
