@@ -29,7 +29,9 @@ if (!window.WebGL2RenderingContext) {
   window.Module = {
     canvas,
     onNoWebGL2: noWebGL2,
-    setStatus: text => say(text ? 'Loading…' : ''),
+    // Progress only: the empty status the runtime sets once the game is under
+    // way would wipe a message the game has given by then.
+    setStatus: text => text && say('Loading…'),
     onRuntimeInitialized: () => {
       say('');
       canvas.focus();

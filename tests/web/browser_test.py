@@ -95,10 +95,10 @@ class Picture:
 class Browser:
     """One Chromium with the hooks installed, and what a test asks of the page."""
 
-    def __init__(self, downloads):
+    def __init__(self, downloads, flags=()):
         options = webdriver.ChromeOptions()
         options.binary_location = '/usr/bin/chromium'
-        for flag in CHROMIUM_FLAGS + ['--user-data-dir=' + tempfile.mkdtemp(prefix='vorlingo-chromium-')]:
+        for flag in CHROMIUM_FLAGS + list(flags) + ['--user-data-dir=' + tempfile.mkdtemp(prefix='vorlingo-chromium-')]:
             options.add_argument(flag)
         self.profile = options.arguments[-1].split('=', 1)[1]
         self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
@@ -317,6 +317,23 @@ class LoadWithoutJumpSound(unittest.TestCase):
         self.browser.frames(10)
         self.assertEqual(self.browser.sounds(JUMP), [], 'a jump sound played from a file that is not there')
         self.assertEqual(len(self.browser.lines('WARNING')), 1, 'playing the missing sound warned again')
+
+
+class LoadWithoutWebGL2(unittest.TestCase):
+    """A browser that offers no WebGL 2 gets a message instead of a game."""
+
+    def test_page_says_what_is_missing(self):
+        downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
+        browser = Browser(downloads, ['--disable-webgl2'])
+        try:
+            browser.driver.get(SERVER.url)
+            status = browser.until("document.getElementById('status').textContent", lambda text: 'WebGL 2' in text)
+            self.assertIn('needs WebGL 2', status)
+            self.assertTrue(browser.driver.execute_script("return document.getElementById('canvas').hidden"))
+            self.assertEqual(browser.seen('yields'), 0, 'frames were drawn without WebGL 2')
+        finally:
+            browser.quit()
+            shutil.rmtree(downloads, ignore_errors=True)
 
 
 def main():
