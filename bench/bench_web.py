@@ -4,7 +4,7 @@
     bench/bench_web.py BUILD_WEB_DIR
 
 Prints the bytes the page transfers (raw and gzipped), the time from navigation
-to the first drawn title frame (a fresh browser, then a reload), and the frame
+to the first drawn title frame (a fresh browser, then reloads), and the frame
 rate the running screen holds with one frame's work time. The running screen
 is timed over keyless runs, Enter or R then no keys until the hit sound: each
 frame between a run's start and hit sounds is a running frame.
@@ -35,12 +35,18 @@ def transfer(root):
     print(f'page transfer: {raw} bytes, {zipped} gzipped ({zipped / 1e6:.2f} MB; target under 1 MB)')
 
 
+RELOADS = 5
+
+
 def first_frame(browser, url):
     browser.driver.get(url)
     cold = browser.until('vorlingoSeen.firstYieldAt', lambda t: t is not None)
-    browser.driver.refresh()
-    warm = browser.until('vorlingoSeen.firstYieldAt', lambda t: t is not None)
-    print(f'navigation to first title frame: {cold:.0f} ms fresh browser, {warm:.0f} ms reload (target under 1000)')
+    warm = []
+    for _ in range(RELOADS):
+        browser.driver.refresh()
+        warm.append(browser.until('vorlingoSeen.firstYieldAt', lambda t: t is not None))
+    print(f'navigation to first title frame: {cold:.0f} ms in a fresh browser, {statistics.median(warm):.0f} ms '
+          f'median of {RELOADS} reloads (target under 1000)')
 
 
 def running_frames(browser):
