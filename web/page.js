@@ -2,11 +2,11 @@
 'use strict';
 
 const canvas = document.getElementById('canvas');
-const status = document.getElementById('status');
+const statusLine = document.getElementById('status');
 
 function say(text) {
-  status.textContent = text;
-  status.hidden = !text;
+  statusLine.textContent = text;
+  statusLine.hidden = !text;
 }
 
 // Keys the game uses would otherwise scroll the page or open the browser's tools.
