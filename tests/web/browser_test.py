@@ -12,6 +12,7 @@ WARNING, that the loop survives the tab losing focus and that the first run
 meets the same rows as in the first load. page_hooks.js watches the page from
 outside: frames, console lines, Web Audio sources, a frame's pixels.
 """
+import base64
 import functools
 import http.server
 import pathlib
@@ -246,7 +247,17 @@ class FirstLoad(unittest.TestCase):
         png = saved.read_bytes()
         self.assertEqual(png[:8], b'\x89PNG\r\n\x1a\n')
         self.assertEqual(struct.unpack('>II', png[16:24]), (WIDTH, HEIGHT))
-        self.assertGreater(len(png), 10000, 'the screenshot holds no picture')
+        # Decoded by the browser itself: the frame, opaque, sky at its corner.
+        corner = self.browser.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            const image = new Image();
+            image.onload = () => {
+                const context = document.createElement('canvas').getContext('2d');
+                context.drawImage(image, 0, 0);
+                done(Array.from(context.getImageData(5, 5, 1, 1).data));
+            };
+            image.src = 'data:image/png;base64,' + arguments[0];""", base64.b64encode(png).decode())
+        self.assertEqual(corner, list(SKYBLUE) + [255])
 
         ActionChains(self.browser.driver).key_down(Keys.LEFT_CONTROL).perform()
         self.browser.hold(Keys.F12)
