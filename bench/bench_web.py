@@ -59,8 +59,7 @@ def running_frames(browser):
         browser.frames(2)
         ActionChains(browser.driver).key_up(key).perform()
         key = 'r'
-        browser.until(f'vorlingoSeen.sounds.filter(s => Math.abs(s.duration - {HIT}) < 1e-3).length',
-                      lambda n: n == runs + 1, timeout=120)
+        browser.until_sounds(HIT, runs + 1, timeout=120)
         start, hit = browser.sounds(START)[-1], browser.sounds(HIT)[-1]
         times = browser.seen('yieldTimes')
         works = browser.seen('workTimes')

@@ -9,8 +9,9 @@ ending on the game-over screen with no keys, R, a held key moving the blue head,
 the capture keys, Escape and the closed page. A second load, with one sound
 file taken out of the packed data, checks that it plays as silence with one
 WARNING, that the loop survives the tab losing focus and that the first run
-meets the same rows as in the first load. page_hooks.js watches the page from
-outside: frames, console lines, Web Audio sources, a frame's pixels.
+meets the same rows as in the first load. A browser without WebGL 2 gets a
+message. page_hooks.js watches the page from outside: frames, console lines,
+Web Audio sources, a frame's pixels.
 """
 import base64
 import functools
@@ -146,6 +147,12 @@ class Browser:
         """Start times of the buffer sources of that length, in page milliseconds."""
         return [s['at'] for s in self.seen('sounds') if abs(s['duration'] - seconds) < 1e-3]
 
+    def until_sounds(self, seconds, count, timeout=30):
+        """Waits until `count` sources of that length have started; their start times."""
+        return [s['at'] for s in self.until(
+            f'vorlingoSeen.sounds.filter(s => Math.abs(s.duration - {seconds}) < 1e-3)',
+            lambda started: len(started) >= count, timeout)]
+
     def lines(self, text):
         return [line for line in self.seen('lines') if text in line]
 
@@ -214,8 +221,7 @@ class FirstLoad(unittest.TestCase):
         self.assertEqual(score[0], 20, 'the score does not start at x 20')
         self.assertIsNotNone(hud.ink(BLUE, 300, HEIGHT), 'no blue head on the running screen')
 
-        hit = self.browser.until(f'vorlingoSeen.sounds.filter(s => Math.abs(s.duration - {HIT}) < 1e-3)',
-                                 lambda s: len(s) == 1, timeout=120)[0]['at']
+        hit = self.browser.until_sounds(HIT, 1, timeout=120)[0]
         first_run_seconds['first'] = (hit - self.browser.sounds(START)[0]) / 1000
         self.browser.frames(2)
         over = self.browser.picture()
@@ -236,8 +242,7 @@ class FirstLoad(unittest.TestCase):
         # A moves the left head towards positive x, which shows on the left.
         self.assertLess(after[0] + after[2], before[0] + before[2] - 20, 'A did not move the blue head left')
         self.browser.hold('w', frames=2)
-        self.browser.until(f'vorlingoSeen.sounds.filter(s => Math.abs(s.duration - {JUMP}) < 1e-3).length',
-                           lambda n: n == 1)
+        self.browser.until_sounds(JUMP, 1)
 
     def test_4_capture_keys_download_a_screenshot_and_explain_the_missing_recording(self):
         self.browser.hold(Keys.F12)
@@ -309,10 +314,8 @@ class LoadWithoutJumpSound(unittest.TestCase):
 
     def test_3_first_run_meets_the_same_rows_as_on_the_first_load(self):
         self.browser.hold(Keys.ENTER)
-        started = self.browser.until(f'vorlingoSeen.sounds.filter(s => Math.abs(s.duration - {START}) < 1e-3)',
-                                     lambda s: len(s) == 1)[0]['at']
-        hit = self.browser.until(f'vorlingoSeen.sounds.filter(s => Math.abs(s.duration - {HIT}) < 1e-3)',
-                                 lambda s: len(s) == 1, timeout=120)[0]['at']
+        started = self.browser.until_sounds(START, 1)[0]
+        hit = self.browser.until_sounds(HIT, 1, timeout=120)[0]
         seconds = (hit - started) / 1000
         if 'first' not in first_run_seconds:
             self.skipTest('the first load did not get as far')
