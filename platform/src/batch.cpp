@@ -200,8 +200,8 @@ GLuint CompileShader(GLenum type, const char *header, const char *source)
 
 GLuint LinkProgram(GLuint vs, Shading shading)
 {
-    char header[64];
-    std::snprintf(header, sizeof header, "#version 330 core\n#define SHADING %d\n", shading);
+    char header[96];
+    std::snprintf(header, sizeof header, "%s#define SHADING %d\n", glslHeader, shading);
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header, fragmentSource);
     if (!fs) return 0;
     GLuint program = glCreateProgram();
@@ -361,7 +361,7 @@ bool BatchInit()
 {
     batch = Batch{};
     batch.vertices = std::make_unique<Vertex[]>(capacity);
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, "#version 330 core\n", vertexSource);
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, glslHeader, vertexSource);
     bool built = vs != 0;
     for (Shading shading : {ColourOnly, Textured, TexturedWhite, Mixed})
         if (built) built = (batch.programs[shading] = LinkProgram(vs, shading)) != 0;
