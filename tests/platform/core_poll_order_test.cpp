@@ -61,12 +61,13 @@ TEST(CorePollOrder, AKeyArrivingDuringTheFrameWaitReachesTheNextUpdate)
     InitWindow(64, 48, "poll order");
     ASSERT_TRUE(IsWindowReady());
     const Window window = glfwGetX11Window(glfwGetCurrentContext());
-    SetTargetFPS(2);
+    SetTargetFPS(1);
     BeginDrawing();
     EndDrawing();
 
-    // The press comes 100 ms into a wait of about 500: long after a poll made
-    // before the wait, long before the wait ends.
+    // The press comes 100 ms into a wait of about a second: long after a poll
+    // made before the wait, and long before the wait ends even when other test
+    // programs keep the machine and the X server busy.
     std::thread sender;
     pt::SetFrameHook([&](int) {
         sender = std::thread([&] {
