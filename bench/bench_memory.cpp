@@ -1,15 +1,12 @@
 // Peak memory of a minute of play: the real loop for 3600 running passes of
 // 1/60 s, steered by the test autopilot and restarted with R whenever a run
 // is lost, so the whole minute is played. Reports the process's peak resident
-// size (getrusage and VmHWM) and what it holds at the end, in MiB, and the
-// operator new calls of the first second (the run's start, and the graphics
-// driver compiling its shaders on first use) and of the rest. Needs a display
+// size (getrusage and VmHWM) and what it holds at the end, in MiB. Needs a display
 // (Xvfb will do); runs in the repository so the sounds load.
 #include "autopilot.h"
 #include "game/game.h"
 #include "platform_test.h"
 #include "raylib.h"
-#include "test_support.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,7 +46,6 @@ int main()
     const long afterInit = StatusKilobytes("VmRSS");
 
     int played = 0, runs = 0;
-    size_t allocationsAtOneSecond = 0;
     GameState seen = GameState::Menu;
     pt::SetFixedFrameTime(dt);
     // Asked before each pass, with the state the previous pass left.
@@ -57,7 +53,7 @@ int main()
         if (game.state == GameState::Playing) {
             if (played == runningPasses) return false;
             if (seen != GameState::Playing) runs++;
-            if (played++ == 60) allocationsAtOneSecond = test::AllocationCount();
+            played++;
             test::AutopilotKeys(game, dt, keys);
         } else {
             keys.push_back(game.state == GameState::Menu ? KEY_ENTER : KEY_R);
@@ -65,9 +61,7 @@ int main()
         seen = game.state;
         return true;
     });
-    const size_t allocationsBefore = test::AllocationCount();
     game.Run();
-    const size_t allocationsAfter = test::AllocationCount();
     const float distance = game.distance;
 
     rusage usage{};
@@ -81,7 +75,5 @@ int main()
     std::printf("peak resident, VmHWM                 %8.1f MiB\n", MiB(hwm));
     std::printf("resident after Game::Init            %8.1f MiB\n", MiB(afterInit));
     std::printf("resident after the minute            %8.1f MiB\n", MiB(rss));
-    std::printf("operator new calls, first second     %8zu\n", allocationsAtOneSecond - allocationsBefore);
-    std::printf("operator new calls, other 59 seconds %8zu\n", allocationsAfter - allocationsAtOneSecond);
     return 0;
 }

@@ -3,8 +3,5 @@
 int main()
 {
     Game game;
-    game.Init();
-    game.Run();
-    game.Shutdown();
-    return 0;
+    return PlayGame(game);
 }

@@ -15,6 +15,7 @@ clang++ -std=c++20 -g -O1 -Wall -Wextra \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -Iplatform/include -Iplatform/src \
     tests/fuzz/fuzz_load_sound.cpp platform/src/audio.cpp platform/src/sound_file_sndfile.cpp platform/src/files.cpp \
+    platform/src/wav.cpp \
     $(pkg-config --cflags --libs sndfile openal) \
     -o "$out/fuzz_load_sound"
 

@@ -40,6 +40,11 @@ void SetKeyDriver(std::function<bool(int pass, std::vector<int> &keys)> driver);
 // "last frame", so a key not held before counts as pressed). Works without a window.
 void SetKeysDown(std::vector<int> keys);
 
+// Hands a key event to the layer as the window system would (action: GLFW_PRESS,
+// GLFW_RELEASE or GLFW_REPEAT). Like a real one it takes effect at the next
+// EndDrawing's poll, and is ignored while a script runs.
+void InjectKeyEvent(int key, int action);
+
 // Clears the script, the fixed frame time, the hooks and the key state.
 void Reset();
 

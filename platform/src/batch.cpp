@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstddef>
 #include <iterator>
+#include <memory>
 
 namespace {
 
@@ -91,12 +92,12 @@ Mat LookAt(Vector3 eye, Vector3 target, Vector3 up)
 
 // 1 MB: the game's busiest frame fits between two texture changes.
 constexpr int capacity = 32768;
-Vertex vertices[capacity];
 
 struct Batch {
     bool ready = false;             // GL objects exist
     GLuint programs[4] = {};        // by Shading
     GLuint vao = 0, vbo = 0, white = 0;
+    std::unique_ptr<Vertex[]> vertices;   // `capacity` of them while ready
     int count = 0;                  // vertices waiting in `vertices`
     GLuint texture = 0;             // the real texture the batch uses; 0 while it has none
     bool anyTextured = false, anyPlain = false, anyTinted = false;
@@ -115,25 +116,26 @@ struct Batch {
     Color color{255, 255, 255, 255};
     Vertex primitive[4];            // corners of the primitive being given
     int corners = 0;
+
+    // Textures known to have no translucent texel. Others, and any beyond the
+    // table, are drawn blended, which is always right, only slower.
+    unsigned int opaqueTextures[64] = {};
+    int opaqueCount = 0;
 };
 Batch batch;
 
-// Textures known to have no translucent texel. Others, and any beyond the
-// table, are drawn blended, which is always right, only slower.
-unsigned int opaqueTextures[64];
-int opaqueCount = 0;
-
 bool Opaque(unsigned int texture)
 {
-    for (int i = 0; i < opaqueCount; i++)
-        if (opaqueTextures[i] == texture) return true;
+    for (int i = 0; i < batch.opaqueCount; i++)
+        if (batch.opaqueTextures[i] == texture) return true;
     return false;
 }
 
 void Forget(unsigned int texture)
 {
-    for (int i = 0; i < opaqueCount; i++)
-        if (opaqueTextures[i] == texture) opaqueTextures[i--] = opaqueTextures[--opaqueCount];
+    unsigned int *table = batch.opaqueTextures;
+    for (int i = 0; i < batch.opaqueCount; i++)
+        if (table[i] == texture) table[i--] = table[--batch.opaqueCount];
 }
 
 const char *vertexSource = R"(
@@ -198,8 +200,8 @@ GLuint CompileShader(GLenum type, const char *header, const char *source)
 
 GLuint LinkProgram(GLuint vs, Shading shading)
 {
-    char header[64];
-    std::snprintf(header, sizeof header, "#version 330 core\n#define SHADING %d\n", shading);
+    char header[96];
+    std::snprintf(header, sizeof header, "%s#define SHADING %d\n", glslHeader, shading);
     GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header, fragmentSource);
     if (!fs) return 0;
     GLuint program = glCreateProgram();
@@ -265,7 +267,7 @@ Vertex *Reserve(int n, bool translucent, bool tinted)
     batch.anyPlain |= !textured;
     batch.anyTinted |= tinted;
     batch.blend = blend;
-    Vertex *out = vertices + batch.count;
+    Vertex *out = batch.vertices.get() + batch.count;
     batch.count += n;
     return out;
 }
@@ -358,8 +360,8 @@ namespace rlp {
 bool BatchInit()
 {
     batch = Batch{};
-    opaqueCount = 0;
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, "#version 330 core\n", vertexSource);
+    batch.vertices = std::make_unique<Vertex[]>(capacity);
+    GLuint vs = CompileShader(GL_VERTEX_SHADER, glslHeader, vertexSource);
     bool built = vs != 0;
     for (Shading shading : {ColourOnly, Textured, TexturedWhite, Mixed})
         if (built) built = (batch.programs[shading] = LinkProgram(vs, shading)) != 0;
@@ -374,7 +376,7 @@ bool BatchInit()
     glBindVertexArray(batch.vao);
     glGenBuffers(1, &batch.vbo);
     glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
-    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, nullptr, GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, capacity * sizeof(Vertex), nullptr, GL_STREAM_DRAW);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void *>(offsetof(Vertex, x)));
     glEnableVertexAttribArray(1);
@@ -423,7 +425,6 @@ void BatchShutdown()
     for (GLuint program : batch.programs)
         if (program) glDeleteProgram(program);
     batch = Batch{};
-    opaqueCount = 0;
 }
 
 void BatchFlush()
@@ -436,7 +437,7 @@ void BatchFlush()
         glUseProgram(batch.programs[shading]);
         glBindVertexArray(batch.vao);
         glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, batch.count * sizeof(Vertex), vertices);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, batch.count * sizeof(Vertex), batch.vertices.get());
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batch.texture ? batch.texture : batch.white);
         if (batch.blend != batch.blending) {
@@ -494,7 +495,8 @@ unsigned int BatchWhiteTexture() { return batch.white; }
 void BatchTextureLoaded(unsigned int id, bool opaque)
 {
     Forget(id);
-    if (opaque && opaqueCount < int(std::size(opaqueTextures))) opaqueTextures[opaqueCount++] = id;
+    if (opaque && batch.opaqueCount < int(std::size(batch.opaqueTextures)))
+        batch.opaqueTextures[batch.opaqueCount++] = id;
 }
 
 void BatchTextureUnloaded(unsigned int id)

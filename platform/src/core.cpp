@@ -1,47 +1,58 @@
-// The window and its GL context, keyboard state, frame pacing, time and the trace log.
+// The window, keyboard state, frame pacing, time and the trace log, shared by every backend.
 #include "gl.h"
 #include "internal.h"
 
 #include <GLFW/glfw3.h>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr int keyCount = GLFW_KEY_LAST + 1;   // raylib's key codes are GLFW's
-// File-scope so that the keyboard works for headless game-logic tests too.
-bool keyCurrent[keyCount];
-bool keyPrevious[keyCount];
-int exitKey = KEY_ESCAPE;
-bool closeRequested;
-
-GLFWwindow *window;
-int screenWidth, screenHeight;
-int renderWidth, renderHeight;
-int logLevel = LOG_INFO;
-
-double timeOrigin;
-double targetFrameTime;   // 0: no wait
-double previousFrameEnd;
-double frameTime;         // the previous whole frame, end to end
-int frameCounter;
-
 // GetFPS averages the last few frames so the figure does not flicker.
 constexpr int fpsWindow = 30;
-float recentFrameTimes[fpsWindow];
-int recentCount, recentNext;
+
+struct WindowState {
+    GLFWwindow *handle = nullptr;
+    int screenWidth = 0, screenHeight = 0;
+    int renderWidth = 0, renderHeight = 0;   // framebuffer pixels
+    int exitKey = KEY_ESCAPE;
+    bool closeRequested = false;
+};
+
+// Kept apart from the window so that the keyboard works for headless game-logic tests too.
+// Events only mark `held` and `struck`; each poll turns them into what the next update sees.
+struct InputState {
+    bool current[keyCount] = {};    // down for this update
+    bool previous[keyCount] = {};   // down for the last one
+    bool held[keyCount] = {};       // down as the last event said
+    bool struck[keyCount] = {};     // pressed since the last poll, even if released again
+};
+
+struct FrameClock {
+    double targetFrameTime = 0;   // 0: no wait
+    double origin = 0;
+    double previousFrameEnd = 0;
+    double frameTime = 0;         // the previous whole frame, end to end
+    int frameCounter = 0;
+    float recentFrameTimes[fpsWindow] = {};
+    int recentCount = 0, recentNext = 0;
+};
+
+WindowState window;
+InputState input;
+FrameClock timing;
+int logLevel = LOG_INFO;
 
 bool ValidKey(int key) { return key >= 0 && key < keyCount; }
 
 void LatchExitKey()
 {
-    if (exitKey != KEY_NULL && ValidKey(exitKey) && keyCurrent[exitKey]) closeRequested = true;
+    int key = window.exitKey;
+    if (key != KEY_NULL && ValidKey(key) && input.current[key]) window.closeRequested = true;
 }
 
 void OnGlfwError(int code, const char *description)
@@ -54,30 +65,35 @@ void OnKey(GLFWwindow *, int key, int, int action, int)
     if (rlp::ScriptActive() || !ValidKey(key)) return;
     // GLFW_REPEAT leaves the key held: a held key never counts as pressed again.
     if (action == GLFW_PRESS) {
-        keyCurrent[key] = true;
-        LatchExitKey();
+        input.held[key] = true;
+        input.struck[key] = true;
     } else if (action == GLFW_RELEASE) {
-        keyCurrent[key] = false;
+        input.held[key] = false;
     }
 }
 
 void OnFramebufferSize(GLFWwindow *, int width, int height)
 {
-    renderWidth = width;
-    renderHeight = height;
+    window.renderWidth = width;
+    window.renderHeight = height;
 }
 
 // Window events are polled either way; while a script runs it alone moves the keys.
 void PollInput()
 {
-    if (rlp::ScriptActive()) {
-        glfwPollEvents();
-        if (!rlp::AdvanceScript(keyCurrent, keyPrevious, keyCount)) closeRequested = true;
-        LatchExitKey();
-        return;
-    }
-    std::memcpy(keyPrevious, keyCurrent, sizeof keyCurrent);
     glfwPollEvents();
+    if (rlp::ScriptActive()) {
+        if (!rlp::AdvanceScript(input.current, input.previous, keyCount)) window.closeRequested = true;
+    } else {
+        // A key struck since the last poll reads as pressed now, however briefly it was
+        // down, and a strike on a key that was already down is a new press.
+        for (int k = 0; k < keyCount; k++) {
+            input.previous[k] = input.current[k] && !input.struck[k];
+            input.current[k] = input.held[k] || input.struck[k];
+            input.struck[k] = false;
+        }
+    }
+    LatchExitKey();
 }
 
 pt::Event Event(pt::Call call)
@@ -87,42 +103,32 @@ pt::Event Event(pt::Call call)
     return event;
 }
 
-// Sleeping is coarse, so sleep until shortly before the deadline and spin the rest.
-void WaitUntil(double deadline)
-{
-    constexpr double spinMargin = 0.001;
-    double remaining = deadline - glfwGetTime();
-    if (remaining > spinMargin)
-        std::this_thread::sleep_for(std::chrono::duration<double>(remaining - spinMargin));
-    while (glfwGetTime() < deadline) {}
-}
-
 }  // namespace
 
 namespace rlp {
 
-GLFWwindow *Window() { return window; }
-int RenderWidth() { return renderWidth; }
-int RenderHeight() { return renderHeight; }
+GLFWwindow *Window() { return window.handle; }
+int RenderWidth() { return window.renderWidth; }
+int RenderHeight() { return window.renderHeight; }
 
 void SetHeldKeys(const std::vector<int> &keys)
 {
     for (int k = 0; k < keyCount; k++) {
-        keyPrevious[k] = keyCurrent[k];
-        keyCurrent[k] = false;
+        input.previous[k] = input.current[k];
+        input.current[k] = input.held[k] = input.struck[k] = false;
     }
     for (int key : keys)
-        if (ValidKey(key)) keyCurrent[key] = true;
+        if (ValidKey(key)) input.current[key] = input.held[key] = true;
     LatchExitKey();
 }
 
-void RequestClose() { closeRequested = true; }
+void RequestClose() { window.closeRequested = true; }
 
 void ResetInput()
 {
-    for (int k = 0; k < keyCount; k++) keyCurrent[k] = keyPrevious[k] = false;
-    closeRequested = false;
-    if (window) glfwSetWindowShouldClose(window, GLFW_FALSE);
+    input = InputState{};
+    window.closeRequested = false;
+    if (window.handle) glfwSetWindowShouldClose(window.handle, GLFW_FALSE);
 }
 
 bool FileExists(const char *fileName)
@@ -132,13 +138,15 @@ bool FileExists(const char *fileName)
 
 }  // namespace rlp
 
-int pt::FrameCount() { return frameCounter; }
+int pt::FrameCount() { return timing.frameCounter; }
+
+void pt::InjectKeyEvent(int key, int action) { OnKey(window.handle, key, 0, action, 0); }
 
 // ---- Window -------------------------------------------------------------------
 
 void InitWindow(int width, int height, const char *title)
 {
-    if (window) {
+    if (window.handle) {
         TraceLog(LOG_WARNING, "WINDOW: A window is already open");
         return;
     }
@@ -148,119 +156,111 @@ void InitWindow(int width, int height, const char *title)
         TraceLog(LOG_ERROR, "WINDOW: Cannot open the display (DISPLAY=%s)", display ? display : "unset");
         return;
     }
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
-    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
-    window = glfwCreateWindow(width, height, title ? title : "", nullptr, nullptr);
-    if (!window) {
-        TraceLog(LOG_ERROR, "WINDOW: Cannot create a window with an OpenGL 3.3 core context");
+    window.handle = rlp::BackendOpenWindow(width, height, title ? title : "");
+    if (!window.handle) {
         glfwTerminate();
         return;
     }
-    glfwMakeContextCurrent(window);
-    glfwSwapInterval(0);
-    glfwSetKeyCallback(window, OnKey);
-    glfwSetFramebufferSizeCallback(window, OnFramebufferSize);
-    glfwGetWindowSize(window, &screenWidth, &screenHeight);
-    glfwGetFramebufferSize(window, &renderWidth, &renderHeight);
-    TraceLog(LOG_INFO, "WINDOW: Opened %i x %i (framebuffer %i x %i)", screenWidth, screenHeight,
-             renderWidth, renderHeight);
+    glfwSetKeyCallback(window.handle, OnKey);
+    glfwSetFramebufferSizeCallback(window.handle, OnFramebufferSize);
+    glfwGetWindowSize(window.handle, &window.screenWidth, &window.screenHeight);
+    glfwGetFramebufferSize(window.handle, &window.renderWidth, &window.renderHeight);
+    TraceLog(LOG_INFO, "WINDOW: Opened %i x %i (framebuffer %i x %i)", window.screenWidth, window.screenHeight,
+             window.renderWidth, window.renderHeight);
     TraceLog(LOG_INFO, "GL: Version: %s", reinterpret_cast<const char *>(glGetString(GL_VERSION)));
     TraceLog(LOG_INFO, "GL: Renderer: %s", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
 
     if (!rlp::BatchInit()) {
         TraceLog(LOG_ERROR, "WINDOW: Cannot set up the renderer");
-        glfwDestroyWindow(window);
-        window = nullptr;
+        glfwDestroyWindow(window.handle);
+        window.handle = nullptr;
         glfwTerminate();
+        rlp::BackendWindowClosed();
         return;
     }
     if (!rlp::FontInit()) TraceLog(LOG_WARNING, "WINDOW: The built-in font is not available");
     rlp::SeedRandomFromClock();
 
-    timeOrigin = previousFrameEnd = glfwGetTime();
-    frameTime = 0;
-    frameCounter = 0;
-    recentCount = recentNext = 0;
+    double now = glfwGetTime();
+    timing = FrameClock{.targetFrameTime = timing.targetFrameTime, .origin = now, .previousFrameEnd = now};
 }
 
 void CloseWindow()
 {
-    if (!window) return;
+    if (!window.handle) return;
     rlp::CaptureClose();
     rlp::FontShutdown();
     rlp::BatchShutdown();
-    glfwDestroyWindow(window);
-    window = nullptr;
+    glfwDestroyWindow(window.handle);
     glfwTerminate();
-    screenWidth = screenHeight = renderWidth = renderHeight = 0;
-    // The request belonged to the window just closed, not to the next one.
-    closeRequested = false;
+    rlp::BackendWindowClosed();
+    // The close request belonged to the window just closed, not to the next one.
+    window = WindowState{.exitKey = window.exitKey};
     TraceLog(LOG_INFO, "WINDOW: Closed");
 }
 
-bool IsWindowReady() { return window != nullptr; }
+bool IsWindowReady() { return window.handle != nullptr; }
 
 bool WindowShouldClose()
 {
-    return !window || closeRequested || glfwWindowShouldClose(window);
+    return !window.handle || window.closeRequested || rlp::BackendQuitRequested() ||
+           glfwWindowShouldClose(window.handle);
 }
 
-void SetExitKey(int key) { exitKey = key; }
-int GetScreenWidth() { return screenWidth; }
-int GetScreenHeight() { return screenHeight; }
+void SetExitKey(int key) { window.exitKey = key; }
+int GetScreenWidth() { return window.screenWidth; }
+int GetScreenHeight() { return window.screenHeight; }
 
 // ---- Timing -------------------------------------------------------------------
 
-void SetTargetFPS(int fps) { targetFrameTime = fps > 0 ? 1.0 / fps : 0; }
+void SetTargetFPS(int fps) { timing.targetFrameTime = fps > 0 ? 1.0 / fps : 0; }
 
 float GetFrameTime()
 {
     float fixed = rlp::FixedFrameTime();
-    return fixed > 0 ? fixed : static_cast<float>(frameTime);
+    return fixed > 0 ? fixed : static_cast<float>(timing.frameTime);
 }
 
-double GetTime() { return window ? glfwGetTime() - timeOrigin : 0; }
+double GetTime() { return window.handle ? glfwGetTime() - timing.origin : 0; }
 
 int GetFPS()
 {
     float sum = 0;
-    for (int i = 0; i < recentCount; i++) sum += recentFrameTimes[i];
-    return sum > 0 ? static_cast<int>(std::lround(recentCount / sum)) : 0;
+    for (int i = 0; i < timing.recentCount; i++) sum += timing.recentFrameTimes[i];
+    return sum > 0 ? static_cast<int>(std::lround(timing.recentCount / sum)) : 0;
 }
 
 // ---- Frame ----------------------------------------------------------------------
 
 void BeginDrawing()
 {
-    if (window) rlp::BatchBeginFrame(renderWidth, renderHeight);
+    if (window.handle) rlp::BatchBeginFrame(window.renderWidth, window.renderHeight);
 }
 
 void EndDrawing()
 {
-    if (window) {
+    if (window.handle) {
         rlp::BatchEndFrame();
         rlp::CaptureEndFrame();
-        rlp::RunFrameHook(frameCounter);
+        rlp::RunFrameHook(timing.frameCounter);
     }
     if (rlp::Tracing()) rlp::Record(Event(pt::Call::EndDrawing));
-    if (!window) return;
+    if (!window.handle) return;
 
-    glfwSwapBuffers(window);
-    PollInput();
-    if (targetFrameTime > 0 && rlp::FixedFrameTime() <= 0) WaitUntil(previousFrameEnd + targetFrameTime);
+    glfwSwapBuffers(window.handle);
+    bool paced = timing.targetFrameTime > 0 && rlp::FixedFrameTime() <= 0;
+    rlp::BackendWaitFrame(paced ? timing.previousFrameEnd + timing.targetFrameTime : 0);
+    // The frame ends when the wait does; the poll belongs to the next one's work. Polling
+    // after the wait, not before it, lets the next update see keys that came during the wait.
     double now = glfwGetTime();
-    frameTime = now - previousFrameEnd;
-    previousFrameEnd = now;
-    frameCounter++;
+    PollInput();
+    timing.frameTime = now - timing.previousFrameEnd;
+    timing.previousFrameEnd = now;
+    timing.frameCounter++;
 
-    recentFrameTimes[recentNext] = GetFrameTime();
-    recentNext = (recentNext + 1) % fpsWindow;
-    if (recentCount < fpsWindow) recentCount++;
+    timing.recentFrameTimes[timing.recentNext] = GetFrameTime();
+    timing.recentNext = (timing.recentNext + 1) % fpsWindow;
+    if (timing.recentCount < fpsWindow) timing.recentCount++;
 }
 
 void ClearBackground(Color color)
@@ -270,7 +270,7 @@ void ClearBackground(Color color)
         event.color = color;
         rlp::Record(event);
     }
-    if (!window) return;
+    if (!window.handle) return;
     rlp::BatchFlush();
     glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
     // Nothing uses the stencil, but clearing it with the depth lets llvmpipe fill
@@ -285,21 +285,21 @@ void BeginMode3D(Camera3D camera)
         event.camera = camera;
         rlp::Record(event);
     }
-    if (window) rlp::BatchBegin3D(camera, renderWidth, renderHeight);
+    if (window.handle) rlp::BatchBegin3D(camera, window.renderWidth, window.renderHeight);
 }
 
 void EndMode3D()
 {
     if (rlp::Tracing()) rlp::Record(Event(pt::Call::EndMode3D));
-    if (window) rlp::BatchEnd3D(renderWidth, renderHeight);
+    if (window.handle) rlp::BatchEnd3D(window.renderWidth, window.renderHeight);
 }
 
 // ---- Keyboard -------------------------------------------------------------------
 
-bool IsKeyPressed(int key) { return ValidKey(key) && keyCurrent[key] && !keyPrevious[key]; }
-bool IsKeyDown(int key) { return ValidKey(key) && keyCurrent[key]; }
-bool IsKeyReleased(int key) { return ValidKey(key) && !keyCurrent[key] && keyPrevious[key]; }
-bool IsKeyUp(int key) { return ValidKey(key) && !keyCurrent[key]; }
+bool IsKeyPressed(int key) { return ValidKey(key) && input.current[key] && !input.previous[key]; }
+bool IsKeyDown(int key) { return ValidKey(key) && input.current[key]; }
+bool IsKeyReleased(int key) { return ValidKey(key) && !input.current[key] && input.previous[key]; }
+bool IsKeyUp(int key) { return ValidKey(key) && !input.current[key]; }
 
 // ---- Log ------------------------------------------------------------------------
 

@@ -22,6 +22,19 @@ void SetHeldKeys(const std::vector<int> &keys);
 void RequestClose();              // WindowShouldClose() is true from now on
 void ResetInput();                // nothing held now or last frame; no close request
 
+// ---- core_desktop.cpp / core_web.cpp: what differs between the backends ----
+// Creates the window with the backend's GL context current (desktop: GL 3.3 core, not resizable,
+// swap interval 0); nullptr on failure, logged.
+GLFWwindow *BackendOpenWindow(int width, int height, const char *title);
+// Returns once glfwGetTime() has reached `deadline` (0: no target, return at once). The web backend
+// yields to the browser here every frame, deadline or not.
+void BackendWaitFrame(double deadline);
+// True once something outside the window asked the program to end (a signal, on the desktop).
+bool BackendQuitRequested();
+// Called by CloseWindow, and by InitWindow when it gives up after opening the window,
+// once the window and its context are gone.
+void BackendWindowClosed();
+
 // ---- testing.cpp: the test facility's state -----------------------------------
 bool Tracing();                   // a trace is recording and no shape call is in progress
 void Record(const pt::Event &event);

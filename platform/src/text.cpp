@@ -8,116 +8,116 @@
 
 namespace {
 
-// The font is drawn on a grid of 10 rows: caps stand on rows 1 to 7, lowercase
-// starts at row 3, descenders reach rows 8 and 9. Each glyph lists its rows top
-// down, '/' between rows, '#' for ink; an empty row is blank and the longest row
-// sets the glyph's width. Glyphs are trimmed to their ink, so a text's measured
-// width ends exactly where its last glyph's ink does.
+// Each glyph fills a cell 10 units tall: capitals and digits stand on rows 0 to
+// 6, lowercase starts at row 2, descenders reach row 8. A glyph lists its rows
+// top down, '/' between rows, '#' for ink; an empty row is blank, any other row
+// is exactly the glyph's width, which is also its advance before the spacing.
 constexpr int glyphRows = 10;
 constexpr int firstChar = 32, lastChar = 126;
 constexpr int glyphCount = lastChar - firstChar + 1;
 
-struct GlyphArt {
+struct Glyph {
     char c;
+    int width;
     const char *rows;
 };
 
-constexpr GlyphArt glyphArt[glyphCount] = {
-    {' ', ".../////////"},
-    {'!', "/#/#/#/#/#//#//"},
-    {'"', "/#.#/#.#///////"},
-    {'#', "/.#.#./.#.#./#####/.#.#./#####/.#.#./.#.#.//"},
-    {'$', "..#../.####/#.#../#.#../.###./..#.#/..#.#/####./..#../"},
-    {'%', "/##..#/##..#/...#./..#../.#.../#..##/#..##//"},
-    {'&', "/.##../#..#./#.#../.#.../#.#.#/#..#./.##.#//"},
-    {'\'', "/#/#///////"},
-    {'(', "..#/.#./#../#../#../#../#../.#./..#/"},
-    {')', "#../.#./..#/..#/..#/..#/..#/.#./#../"},
-    {'*', "//..#../#.#.#/.###./#.#.#/..#..///"},
-    {'+', "//..#../..#../#####/..#../..#..///"},
-    {',', "//////.#/.#/#./"},
-    {'-', "////####/////"},
-    {'.', "///////#//"},
-    {'/', "/....#/...#./...#./..#../.#.../.#.../#....//"},
-    {'0', "/.###./#...#/#..##/#.#.#/##..#/#...#/.###.//"},
-    {'1', "/..#../.##../#.#../..#../..#../..#../#####//"},
-    {'2', "/.###./#...#/....#/...#./..#../.#.../#####//"},
-    {'3', "/####./....#/....#/.###./....#/....#/####.//"},
-    {'4', "/...#./..##./.#.#./#..#./#####/...#./...#.//"},
-    {'5', "/#####/#..../####./....#/....#/#...#/.###.//"},
-    {'6', "/.###./#..../#..../####./#...#/#...#/.###.//"},
-    {'7', "/#####/....#/...#./..#../..#../..#../..#..//"},
-    {'8', "/.###./#...#/#...#/.###./#...#/#...#/.###.//"},
-    {'9', "/.###./#...#/#...#/.####/....#/....#/.###.//"},
-    {':', "///#////#//"},
-    {';', "///.#////.#/#./"},
-    {'<', "/...#/..#./.#../#.../.#../..#./...#//"},
-    {'=', "///####//####////"},
-    {'>', "/#.../.#../..#./...#/..#./.#../#...//"},
-    {'?', "/.###./#...#/....#/...#./..#..//..#..//"},
-    {'@', "/.###./#...#/#.###/#.#.#/#.###/#..../.###.//"},
-    {'A', "/.###./#...#/#...#/#####/#...#/#...#/#...#//"},
-    {'B', "/####./#...#/#...#/####./#...#/#...#/####.//"},
-    {'C', "/.###./#...#/#..../#..../#..../#...#/.###.//"},
-    {'D', "/####./#...#/#...#/#...#/#...#/#...#/####.//"},
-    {'E', "/#####/#..../#..../####./#..../#..../#####//"},
-    {'F', "/#####/#..../#..../####./#..../#..../#....//"},
-    {'G', "/.###./#...#/#..../#.###/#...#/#...#/.###.//"},
-    {'H', "/#...#/#...#/#...#/#####/#...#/#...#/#...#//"},
-    {'I', "/###/.#./.#./.#./.#./.#./###//"},
-    {'J', "/....#/....#/....#/....#/#...#/#...#/.###.//"},
-    {'K', "/#...#/#..#./#.#../##.../#.#../#..#./#...#//"},
-    {'L', "/#..../#..../#..../#..../#..../#..../#####//"},
-    {'M', "/#...#/##.##/#.#.#/#.#.#/#...#/#...#/#...#//"},
-    {'N', "/#...#/#...#/##..#/#.#.#/#..##/#...#/#...#//"},
-    {'O', "/.###./#...#/#...#/#...#/#...#/#...#/.###.//"},
-    {'P', "/####./#...#/#...#/####./#..../#..../#....//"},
-    {'Q', "/.###./#...#/#...#/#...#/#.#.#/#..#./.##.#//"},
-    {'R', "/####./#...#/#...#/####./#.#../#..#./#...#//"},
-    {'S', "/.####/#..../#..../.###./....#/....#/####.//"},
-    {'T', "/#####/..#../..#../..#../..#../..#../..#..//"},
-    {'U', "/#...#/#...#/#...#/#...#/#...#/#...#/.###.//"},
-    {'V', "/#...#/#...#/#...#/#...#/#...#/.#.#./..#..//"},
-    {'W', "/#...#/#...#/#...#/#.#.#/#.#.#/#.#.#/.#.#.//"},
-    {'X', "/#...#/#...#/.#.#./..#../.#.#./#...#/#...#//"},
-    {'Y', "/#...#/#...#/.#.#./..#../..#../..#../..#..//"},
-    {'Z', "/#####/....#/...#./..#../.#.../#..../#####//"},
-    {'[', "###/#../#../#../#../#../#../#../###/"},
-    {'\\', "/#..../.#.../.#.../..#../...#./...#./....#//"},
-    {']', "###/..#/..#/..#/..#/..#/..#/..#/###/"},
-    {'^', "/..#../.#.#./#...#//////"},
-    {'_', "////////#####/"},
-    {'`', "/#./.#///////"},
-    {'a', "///.###./....#/.####/#...#/.####//"},
-    {'b', "/#..../#..../####./#...#/#...#/#...#/####.//"},
-    {'c', "///.###/#.../#.../#.../.###//"},
-    {'d', "/....#/....#/.####/#...#/#...#/#...#/.####//"},
-    {'e', "///.###./#...#/#####/#..../.###.//"},
-    {'f', "/..##/.#../####/.#../.#../.#../.#..//"},
-    {'g', "///.####/#...#/#...#/#...#/.####/....#/.###."},
-    {'h', "/#..../#..../####./#...#/#...#/#...#/#...#//"},
-    {'i', "/#//#/#/#/#/#//"},
-    {'j', "/..#//..#/..#/..#/..#/..#/..#/##."},
-    {'k', "/#.../#.../#..#/#.#./##../#.#./#..#//"},
-    {'l', "/#./#./#./#./#./#./.#//"},
-    {'m', "///##.#./#.#.#/#.#.#/#.#.#/#...#//"},
-    {'n', "///####./#...#/#...#/#...#/#...#//"},
-    {'o', "///.###./#...#/#...#/#...#/.###.//"},
-    {'p', "///####./#...#/#...#/#...#/####./#..../#...."},
-    {'q', "///.####/#...#/#...#/#...#/.####/....#/....#"},
-    {'r', "///#.##/##../#.../#.../#...//"},
-    {'s', "///.####/#..../.###./....#/####.//"},
-    {'t', "/.#../.#../####/.#../.#../.#../..##//"},
-    {'u', "///#...#/#...#/#...#/#...#/.####//"},
-    {'v', "///#...#/#...#/#...#/.#.#./..#..//"},
-    {'w', "///#...#/#...#/#.#.#/#.#.#/.#.#.//"},
-    {'x', "///#...#/.#.#./..#../.#.#./#...#//"},
-    {'y', "///#...#/#...#/#...#/#...#/.####/....#/.###."},
-    {'z', "///#####/...#./..#../.#.../#####//"},
-    {'{', "..##/.#../.#../.#../#.../.#../.#../.#../..##/"},
-    {'|', "#/#/#/#/#/#/#/#/#/"},
-    {'}', "##../..#./..#./..#./...#/..#./..#./..#./##../"},
-    {'~', "////.##.#/#..#.////"},
+constexpr Glyph glyphs[glyphCount] = {
+    {' ', 3, "/////////"},
+    {'!', 1, "#/#/#/#/#//#///"},
+    {'"', 4, "#..#/#..#////////"},
+    {'#', 6, ".#..#./.#..#./######/.#..#./######/.#..#./.#..#.///"},
+    {'$', 5, "..#../.####/#.#../.###./..#.#/####./..#..///"},
+    {'%', 7, "##....#/##...#./....#../...#.../..#..../.#...##/#....##///"},
+    {'&', 6, ".##.../#..#../#.#.../.#...#/#.#.#./#..#../.##.##///"},
+    {'\'', 2, ".#/.#/#.///////"},
+    {'(', 3, "..#/.#./#../#../#../#../#../.#./..#/"},
+    {')', 3, "#../.#./..#/..#/..#/..#/..#/.#./#../"},
+    {'*', 5, "/..#../#.#.#/.###./#.#.#/..#..////"},
+    {'+', 5, "/..#../..#../#####/..#../..#..////"},
+    {',', 2, "//////.#/#.//"},
+    {'-', 4, "///####//////"},
+    {'.', 1, "//////#///"},
+    {'/', 7, "......#/.....#./....#../...#.../..#..../.#...../#......///"},
+    {'0', 5, ".###./#...#/#..##/#.#.#/##..#/#...#/.###.///"},
+    {'1', 2, ".#/##/.#/.#/.#/.#/.#///"},
+    {'2', 5, ".###./#...#/....#/...#./..#../.#.../#####///"},
+    {'3', 5, "####./....#/....#/.###./....#/....#/####.///"},
+    {'4', 5, "...#./..##./.#.#./#..#./#####/...#./...#.///"},
+    {'5', 5, "#####/#..../####./....#/....#/#...#/.###.///"},
+    {'6', 5, ".###./#..../#..../####./#...#/#...#/.###.///"},
+    {'7', 5, "#####/....#/...#./..#../..#../..#../..#..///"},
+    {'8', 5, ".###./#...#/#...#/.###./#...#/#...#/.###.///"},
+    {'9', 5, ".###./#...#/#...#/.####/....#/....#/.###.///"},
+    {':', 1, "//#////#///"},
+    {';', 1, "//#////#/#//"},
+    {'<', 3, "/..#/.#./#../.#./..#////"},
+    {'=', 4, "//####//####/////"},
+    {'>', 3, "/#../.#./..#/.#./#..////"},
+    {'?', 6, ".####./#....#/.....#/...##./..#...//..#...///"},
+    {'@', 7, ".#####./#.....#/#..##.#/#.#.#.#/#..####/#....../.#####.///"},
+    {'A', 6, "..##../.#..#./#....#/#....#/######/#....#/#....#///"},
+    {'B', 6, "#####./#....#/#....#/#####./#....#/#....#/#####.///"},
+    {'C', 6, ".####./#....#/#...../#...../#...../#....#/.####.///"},
+    {'D', 6, "####../#...#./#....#/#....#/#....#/#...#./####..///"},
+    {'E', 6, "######/#...../#...../#####./#...../#...../######///"},
+    {'F', 6, "######/#...../#...../#####./#...../#...../#.....///"},
+    {'G', 6, ".####./#....#/#...../#..###/#....#/#....#/.####.///"},
+    {'H', 6, "#....#/#....#/#....#/######/#....#/#....#/#....#///"},
+    {'I', 3, "###/.#./.#./.#./.#./.#./###///"},
+    {'J', 5, "....#/....#/....#/....#/#...#/#...#/.###.///"},
+    {'K', 6, "#....#/#...#./#..#../###.../#..#../#...#./#....#///"},
+    {'L', 5, "#..../#..../#..../#..../#..../#..../#####///"},
+    {'M', 7, "#.....#/##...##/#.#.#.#/#..#..#/#.....#/#.....#/#.....#///"},
+    {'N', 6, "#....#/##...#/#.#..#/#..#.#/#...##/#....#/#....#///"},
+    {'O', 6, ".####./#....#/#....#/#....#/#....#/#....#/.####.///"},
+    {'P', 6, "#####./#....#/#....#/#####./#...../#...../#.....///"},
+    {'Q', 6, ".####./#....#/#....#/#....#/#..#.#/#...#./.###.#///"},
+    {'R', 6, "#####./#....#/#....#/#####./#..#../#...#./#....#///"},
+    {'S', 6, ".####./#....#/#...../.####./.....#/#....#/.####.///"},
+    {'T', 7, "#######/...#.../...#.../...#.../...#.../...#.../...#...///"},
+    {'U', 6, "#....#/#....#/#....#/#....#/#....#/#....#/.####.///"},
+    {'V', 7, "#.....#/#.....#/.#...#./.#...#./..#.#../..#.#../...#...///"},
+    {'W', 7, "#.....#/#.....#/#.....#/#..#..#/#..#..#/#.#.#.#/.#...#.///"},
+    {'X', 6, "#....#/#....#/.#..#./..##../.#..#./#....#/#....#///"},
+    {'Y', 6, "#....#/#....#/.#..#./..##../..##../..##../..##..///"},
+    {'Z', 6, "######/.....#/....#./...#../..#.../.#..../######///"},
+    {'[', 2, "##/#./#./#./#./#./#./#./##/"},
+    {'\\', 7, "#....../.#...../..#..../...#.../....#../.....#./......#///"},
+    {']', 2, "##/.#/.#/.#/.#/.#/.#/.#/##/"},
+    {'^', 3, ".#./#.#////////"},
+    {'_', 5, "////////#####/"},
+    {'`', 2, "#./.#////////"},
+    {'a', 5, "//.###./....#/.####/#...#/.####///"},
+    {'b', 5, "#..../#..../####./#...#/#...#/#...#/####.///"},
+    {'c', 5, "//.####/#..../#..../#..../.####///"},
+    {'d', 5, "....#/....#/.####/#...#/#...#/#...#/.####///"},
+    {'e', 5, "//.###./#...#/#####/#..../.####///"},
+    {'f', 4, "..##/.#../####/.#../.#../.#../.#..///"},
+    {'g', 5, "//.####/#...#/#...#/#...#/.####/....#/.###./"},
+    {'h', 5, "#..../#..../####./#...#/#...#/#...#/#...#///"},
+    {'i', 1, "#//#/#/#/#/#///"},
+    {'j', 2, ".#//.#/.#/.#/.#/.#/.#/#./"},
+    {'k', 5, "#..../#..../#...#/#..#./###../#..#./#...#///"},
+    {'l', 2, "#./#./#./#./#./#./.#///"},
+    {'m', 5, "//##.#./#.#.#/#.#.#/#.#.#/#.#.#///"},
+    {'n', 5, "//####./#...#/#...#/#...#/#...#///"},
+    {'o', 5, "//.###./#...#/#...#/#...#/.###.///"},
+    {'p', 5, "//####./#...#/#...#/#...#/####./#..../#..../"},
+    {'q', 5, "//.####/#...#/#...#/#...#/.####/....#/....#/"},
+    {'r', 5, "//#.###/##.../#..../#..../#....///"},
+    {'s', 5, "//.####/#..../.###./....#/####.///"},
+    {'t', 4, ".#../.#../####/.#../.#../.#../..##///"},
+    {'u', 5, "//#...#/#...#/#...#/#...#/.####///"},
+    {'v', 5, "//#...#/#...#/#...#/.#.#./..#..///"},
+    {'w', 5, "//#...#/#...#/#.#.#/#.#.#/.#.#.///"},
+    {'x', 5, "//#...#/.#.#./..#../.#.#./#...#///"},
+    {'y', 5, "//#...#/#...#/#...#/#...#/.####/....#/.###./"},
+    {'z', 5, "//#####/...#./..#../.#.../#####///"},
+    {'{', 3, "..#/.#./.#./.#./#../.#./.#./.#./..#/"},
+    {'|', 1, "#/#/#/#/#/#/#/#/#/"},
+    {'}', 3, "#../.#./.#./.#./..#/.#./.#./.#./#../"},
+    {'~', 4, "///.#.#/#.#./////"},
 };
 
 // Atlas cells are a column and a row larger than any glyph, so nearest
@@ -127,52 +127,36 @@ constexpr int cellWidth = 8, cellHeight = glyphRows + 1;
 constexpr int atlasWidth = atlasColumns * cellWidth;
 constexpr int atlasHeight = (glyphCount + atlasColumns - 1) / atlasColumns * cellHeight;
 
-constexpr int ArtWidth(const char *art)
-{
-    int width = 0, run = 0;
-    for (const char *p = art; *p; p++) {
-        run = *p == '/' ? 0 : run + 1;
-        if (run > width) width = run;
-    }
-    return width;
-}
-
-// The table must have ten rows per glyph, only '#', '.' and '/', glyphs narrower
-// than their atlas cell, and ink in the first and last column of every glyph but the space.
-constexpr bool ArtIsWellFormed()
+// Every glyph's art must be ten rows of its width, the space blank and every
+// other glyph inked in its first and last column: a text's ink then ends
+// exactly where MeasureText says, and centred lines sit where they should.
+constexpr bool ArtMatchesWidths()
 {
     for (int g = 0; g < glyphCount; g++) {
-        const GlyphArt &art = glyphArt[g];
-        if (art.c != firstChar + g) return false;
-        const int width = ArtWidth(art.rows);
+        const Glyph &glyph = glyphs[g];
+        if (glyph.c != firstChar + g || glyph.width < 1 || glyph.width >= cellWidth) return false;
         int rows = 1, column = 0;
-        bool inkFirst = false, inkLast = false;
-        for (const char *p = art.rows; *p; p++) {
-            if (*p == '/') {
+        bool ink = false, inkFirst = false, inkLast = false;
+        for (const char *p = glyph.rows;; p++) {
+            if (*p == '/' || *p == '\0') {
+                if (column != 0 && column != glyph.width) return false;
+                if (*p == '\0') break;
                 rows++;
                 column = 0;
                 continue;
             }
             if (*p != '#' && *p != '.') return false;
+            if (*p == '#') ink = true;
             if (*p == '#' && column == 0) inkFirst = true;
-            if (*p == '#' && column == width - 1) inkLast = true;
+            if (*p == '#' && column == glyph.width - 1) inkLast = true;
             column++;
         }
-        if (rows != glyphRows || width == 0 || width >= cellWidth) return false;
-        if (art.c != ' ' && !(inkFirst && inkLast)) return false;
+        if (rows != glyphRows) return false;
+        if (glyph.c == ' ' ? ink : !(inkFirst && inkLast)) return false;
     }
     return true;
 }
-static_assert(ArtIsWellFormed());
-
-struct GlyphWidths {
-    int w[glyphCount];
-    constexpr GlyphWidths() : w{}
-    {
-        for (int g = 0; g < glyphCount; g++) w[g] = ArtWidth(glyphArt[g].rows);
-    }
-};
-constexpr GlyphWidths glyphWidth;
+static_assert(ArtMatchesWidths());
 
 Texture2D fontTexture;
 
@@ -182,15 +166,27 @@ int GlyphIndex(char c)
     return code >= firstChar && code <= lastChar ? code - firstChar : '?' - firstChar;
 }
 
-// Glyph edges are font pixels times fontSize / 10, truncated, in integer
-// arithmetic: exact, and the same texel column always starts on the same pixel
-// column, so strokes stay even along a line at any size.
-int ToPixels(int fontPixels, int size)
-{
-    return static_cast<int>(static_cast<long long>(fontPixels) * size / 10);
-}
+// A size scales the glyphs by a float and spaces them by whole pixels.
+struct Layout {
+    int size;
+    float scale;
+    int spacing;
 
-int EffectiveSize(int fontSize) { return fontSize < 10 ? 10 : fontSize; }
+    // Pixels from the start of a line to the point `units` of glyph width and
+    // `gaps` spacings in, truncated. MeasureText is the edge after a line's
+    // last glyph, and every glyph is drawn between two such edges, so drawn
+    // and measured widths agree to the pixel.
+    int Edge(int units, int gaps) const
+    {
+        return static_cast<int>(static_cast<float>(units) * scale + static_cast<float>(gaps * spacing));
+    }
+};
+
+Layout LayoutFor(int fontSize)
+{
+    const int size = fontSize < glyphRows ? glyphRows : fontSize;
+    return {size, static_cast<float>(size) / glyphRows, size / glyphRows};
+}
 
 }  // namespace
 
@@ -204,7 +200,7 @@ bool FontInit()
     for (int g = 0; g < glyphCount; g++) {
         const int x0 = g % atlasColumns * cellWidth, y0 = g / atlasColumns * cellHeight;
         int row = 0, column = 0;
-        for (const char *p = glyphArt[g].rows; *p; p++) {
+        for (const char *p = glyphs[g].rows; *p; p++) {
             if (*p == '/') {
                 row++;
                 column = 0;
@@ -241,25 +237,30 @@ void DrawText(const char *text, int posX, int posY, int fontSize, Color color)
     }
     if (fontTexture.id == 0) return;
     rlp::TraceMute mute;
-    const int size = EffectiveSize(fontSize);
+    const Layout layout = LayoutFor(fontSize);
     const float du = 1.0f / atlasWidth, dv = 1.0f / atlasHeight;
+    // Quads sit an eighth of a pixel up and left of the pixel grid, which they
+    // cover all the same. At fractional scales a pixel centre would otherwise
+    // land exactly on the line between two texels, where rounding picks either,
+    // and the same glyph would come out differently along a line.
+    constexpr float nudge = 0.125f;
     rlSetTexture(fontTexture.id);
     rlBegin(RL_QUADS);
     rlColor4ub(color.r, color.g, color.b, color.a);
-    int pen = 0, lineTop = 0;   // in font pixels; a glyph advances its width plus one
+    int units = 0, gaps = 0, lineTop = 0;   // the line's glyph width and glyphs so far
     for (const char *c = text; *c; c++) {
         if (*c == '\n') {
-            pen = 0;
-            lineTop += glyphRows + 1;
+            units = gaps = 0;
+            lineTop += layout.size + layout.spacing;
             continue;
         }
         const int g = GlyphIndex(*c);
-        const int width = glyphWidth.w[g];
+        const int width = glyphs[g].width;
         if (*c != ' ') {
-            const float x0 = static_cast<float>(posX + ToPixels(pen, size));
-            const float x1 = static_cast<float>(posX + ToPixels(pen + width, size));
-            const float y0 = static_cast<float>(posY + ToPixels(lineTop, size));
-            const float y1 = static_cast<float>(posY + ToPixels(lineTop + glyphRows, size));
+            const float x0 = static_cast<float>(posX + layout.Edge(units, gaps)) - nudge;
+            const float x1 = static_cast<float>(posX + layout.Edge(units + width, gaps)) - nudge;
+            const float y0 = static_cast<float>(posY + lineTop) - nudge;
+            const float y1 = y0 + static_cast<float>(layout.size);
             const float u0 = static_cast<float>(g % atlasColumns * cellWidth) * du;
             const float v0 = static_cast<float>(g / atlasColumns * cellHeight) * dv;
             const float u1 = u0 + width * du, v1 = v0 + glyphRows * dv;
@@ -272,7 +273,8 @@ void DrawText(const char *text, int posX, int posY, int fontSize, Color color)
             rlTexCoord2f(u1, v0);
             rlVertex2f(x1, y0);
         }
-        pen += width + 1;
+        units += width;
+        gaps++;
     }
     rlEnd();
     rlSetTexture(0);
@@ -281,18 +283,20 @@ void DrawText(const char *text, int posX, int posY, int fontSize, Color color)
 int MeasureText(const char *text, int fontSize)
 {
     if (!text) return 0;
-    int widest = 0, line = 0;   // font pixels, each glyph counted with the spacing after it
+    const Layout layout = LayoutFor(fontSize);
+    int widest = 0, units = 0, count = 0;
     for (const char *c = text;; c++) {
         if (*c == '\n' || *c == '\0') {
-            // The spacing after a line's last glyph is no part of its width.
-            if (line - 1 > widest) widest = line - 1;
+            // A line without glyphs is 0 wide, not minus one spacing.
+            if (count > 0 && layout.Edge(units, count - 1) > widest) widest = layout.Edge(units, count - 1);
             if (*c == '\0') break;
-            line = 0;
+            units = count = 0;
             continue;
         }
-        line += glyphWidth.w[GlyphIndex(*c)] + 1;
+        units += glyphs[GlyphIndex(*c)].width;
+        count++;
     }
-    return ToPixels(widest, EffectiveSize(fontSize));
+    return widest;
 }
 
 const char *TextFormat(const char *text, ...)

@@ -33,6 +33,14 @@ void Game::Init()
     Reset();
 }
 
+int PlayGame(Game &game)
+{
+    game.Init();
+    game.Run();
+    game.Shutdown();
+    return 0;
+}
+
 void Game::Run()
 {
     while (!WindowShouldClose()) {
@@ -89,8 +97,8 @@ void Game::UpdateRun(float dt)
 }
 
 // unique_ptr assignment stores the new object before deleting the old one, so
-// the fresh crawler and field exist before their predecessors go. The scene
-// and its camera are left as they are; the next Follow moves the camera.
+// the fresh crawler and field exist before their predecessors go. The camera
+// moves with them: the new run's first frame is drawn before its first update.
 void Game::Reset()
 {
     distance = 0.0f;
@@ -99,6 +107,7 @@ void Game::Reset()
     lastMilestone = 0;
     crawler = std::make_unique<Crawler>();
     obstacleField = std::make_unique<ObstacleField>();
+    scene->Follow(distance);
 }
 
 // Sounds first, then the textures while the context is still there, then the window.

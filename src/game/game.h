@@ -41,3 +41,7 @@ public:
     void StartRun();
     void UpdateRun(float dt);
 };
+
+// The program's whole life with `game`, which the caller owns and may watch
+// while it runs; returns the exit code.
+int PlayGame(Game &game);

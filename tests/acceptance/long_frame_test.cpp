@@ -2,9 +2,8 @@
 // stalled): the game takes the whole frame time in one step, with no limit,
 // and must come out of it with finite numbers, heads in their lanes and no
 // more than one new row, then run on.
-#include "entry_point.h"
-
 #include "crawler/crawler.h"
+#include "game/game.h"
 #include "obstacles/obstacle_field.h"
 #include "platform_test.h"
 #include "scene/scene.h"
@@ -82,10 +81,11 @@ TEST_P(LongFrame, OnePassOfSecondsLeavesAPlayableWorld)
     std::vector<std::string> nonFinite;
     int lastPass = -1;
 
+    Game game;
     pt::SetFixedFrameTime(frameTime);
     pt::SetKeyDriver([&](int pass, std::vector<int> &keys) {
         if (pass == 0) return true;
-        if (!accept::liveGame || pass > longPass + passesAfter) return false;
+        if (pass > longPass + passesAfter) return false;
         if (pass == startPass) keys = {KEY_ENTER};
         if (pass == startPass + 1) keys = c.pressedAtStart;
         if (pass > startPass + 1 && pass < longPass) {
@@ -97,7 +97,6 @@ TEST_P(LongFrame, OnePassOfSecondsLeavesAPlayableWorld)
         return true;
     });
     pt::SetFrameHook([&](int frame) {
-        const Game &game = *accept::liveGame;
         lastPass = frame;
         for (const std::string &what : NonFinite(game)) nonFinite.push_back("pass " + std::to_string(frame) + ": " + what);
         if (frame == longPass - 1) {
@@ -118,7 +117,7 @@ TEST_P(LongFrame, OnePassOfSecondsLeavesAPlayableWorld)
         }
     });
 
-    EXPECT_EQ(accept::RunProgram(), 0);
+    EXPECT_EQ(PlayGame(game), 0);
     pt::Reset();
 
     EXPECT_EQ(lastPass, longPass + passesAfter) << "the game stopped drawing";

@@ -1,7 +1,6 @@
 // A recording outlives whatever ends the program: a signal in the middle of it
 // leaves a GIF that decodes whole, with every frame finished before the end.
-#include "entry_point.h"
-
+#include "game/game.h"
 #include "platform_test.h"
 #include "test_support.h"
 
@@ -27,9 +26,9 @@ constexpr int passLimit = 300;
 const char *const signalVariable = "VORLINGO_TEST_SIGNAL";
 const char *const frameVariable = "VORLINGO_TEST_SIGNAL_FRAME";
 
-// The program from its entry point, recording from the title screen until it
-// raises the signal the environment names in the frame it names. Only the
-// cases below run it, in a process of their own and a scratch working directory.
+// The whole game, recording from the title screen until it raises the signal
+// the environment names in the frame it names. Only the cases below run it, in
+// a process of their own and a scratch working directory.
 TEST(RecordingEnd, RecordsUntilTheSignal)
 {
     const char *signalNumber = std::getenv(signalVariable);
@@ -44,7 +43,8 @@ TEST(RecordingEnd, RecordsUntilTheSignal)
     pt::SetFrameHook([signal, signalFrame](int frame) {
         if (frame == signalFrame) std::raise(signal);
     });
-    EXPECT_EQ(accept::RunProgram(), 0);
+    Game game;
+    EXPECT_EQ(PlayGame(game), 0);
     pt::Reset();
 }
 
@@ -64,9 +64,9 @@ TEST_P(RecordingEnds, LeaveAGifThatDecodesWhole)
     test::ScratchDir scratch;
     fs::create_directory_symlink(test::SourceDir() / "assets", "assets");
     const EndCase &c = GetParam();
-    const accept::Launch run =
-        accept::Relaunch("RecordingEnd.RecordsUntilTheSignal", {std::string(signalVariable) + "=" + std::to_string(c.signal),
-                                                                std::string(frameVariable) + "=" + std::to_string(c.frame)});
+    const test::ChildResult run = test::Run({test::SelfPath(), "--gtest_filter=RecordingEnd.RecordsUntilTheSignal"},
+                                            {std::string(signalVariable) + "=" + std::to_string(c.signal),
+                                             std::string(frameVariable) + "=" + std::to_string(c.frame)});
 
     std::ifstream in("screenrec000.gif", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

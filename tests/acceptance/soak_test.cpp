@@ -2,9 +2,8 @@
 // until its first hit, or an hour of game time, at a fixed 1/60 s per pass.
 // The world must stay bounded: never more than six rows of obstacles alive, no
 // heap allocation in any run update, resident memory flat.
-#include "entry_point.h"
-
 #include "autopilot.h"
+#include "game/game.h"
 #include "obstacles/obstacle_field.h"
 #include "platform_test.h"
 #include "test_support.h"
@@ -69,6 +68,9 @@ const char *const memoryName = "VmRSS";
 #endif
 
 struct Soak {
+    explicit Soak(const Game &game) : game(game) {}
+
+    const Game &game;
     int startPass = -1, lastRunningPass = -1;
     size_t mostObstacles = 0;
     int overLimitPass = -1;
@@ -84,11 +86,9 @@ struct Soak {
     bool Keys(int pass, std::vector<int> &keys)
     {
         const std::size_t allocations = test::AllocationCount();
-        const Game *game = accept::liveGame;
         if (pass == 0) return true;
-        if (!game) return false;
         if (startPass < 0) {
-            if (game->state != GameState::Menu) return false;
+            if (game.state != GameState::Menu) return false;
             startPass = pass;   // Enter starts the run in this pass; its updates follow
             keys.push_back(KEY_ENTER);
             countAfterDriver = test::AllocationCount();
@@ -96,15 +96,15 @@ struct Soak {
         }
         const int running = pass - 1 - startPass;   // run updates done so far
         if (running > 0 && allocations != countAfterDriver) allocatingPasses.push_back(running);
-        if (game->state != GameState::Playing) {
-            hit = game->state == GameState::GameOver;
+        if (game.state != GameState::Playing) {
+            hit = game.state == GameState::GameOver;
             memoryEnd = MemoryKiB();
             return false;
         }
         lastRunningPass = running;
-        score = game->score;
-        distance = game->distance;
-        const size_t obstacles = game->obstacleField->obstacles.size();
+        score = game.score;
+        distance = game.distance;
+        const size_t obstacles = game.obstacleField->obstacles.size();
         mostObstacles = std::max(mostObstacles, obstacles);
         if (obstacles > obstacleLimit && overLimitPass < 0) overLimitPass = running;
         if (running == settlingPasses) memoryStart = MemoryKiB();
@@ -112,7 +112,7 @@ struct Soak {
             memoryEnd = MemoryKiB();
             return false;
         }
-        test::AutopilotKeys(*game, frameTime, keys);
+        test::AutopilotKeys(game, frameTime, keys);
         countAfterDriver = test::AllocationCount();
         return true;
     }
@@ -120,11 +120,12 @@ struct Soak {
 
 TEST(Soak, TheAutopilotPlaysUntilItsFirstHitWithTheWorldBounded)
 {
-    Soak soak;
+    Game game;
+    Soak soak(game);
     pt::SetFixedFrameTime(frameTime);
     pt::SetKeyDriver([&soak](int pass, std::vector<int> &keys) { return soak.Keys(pass, keys); });
 
-    EXPECT_EQ(accept::RunProgram(), 0);
+    EXPECT_EQ(PlayGame(game), 0);
     pt::Reset();
 
     ASSERT_GT(soak.lastRunningPass, settlingPasses) << "the run ended before it settled";

@@ -1,9 +1,8 @@
 // The program started in a working directory whose sound files are missing or
 // broken: it warns once per file, then plays the same scripted run as with its
 // sounds, in silence.
-#include "entry_point.h"
-
 #include "crawler/crawler.h"
+#include "game/game.h"
 #include "game/sounds.h"
 #include "obstacles/obstacle_field.h"
 #include "platform_test.h"
@@ -57,11 +56,12 @@ struct Outcome {
 Outcome PlayScriptedRun()
 {
     Outcome outcome;
+    Game game;
     bool over = false;
     pt::SetFixedFrameTime(frameTime);
     pt::SetKeyDriver([&over](int pass, std::vector<int> &keys) {
         if (pass == 0) return true;
-        if (!accept::liveGame || over || pass > passLimit) return false;
+        if (over || pass > passLimit) return false;
         if (pass == 1) keys = {KEY_ENTER};
         if (pass == 5) keys = {KEY_W, KEY_UP};
         if (pass >= 50 && pass < 60) keys = {KEY_S, KEY_DOWN};
@@ -69,7 +69,6 @@ Outcome PlayScriptedRun()
         return true;
     });
     pt::SetFrameHook([&](int frame) {
-        const Game &game = *accept::liveGame;
         for (const pt::Event &e : pt::EndTrace())
             if (e.call == pt::Call::PlaySound) outcome.played.push_back(e.text);
         pt::BeginTrace();
@@ -83,7 +82,7 @@ Outcome PlayScriptedRun()
     pt::BeginTrace();
     // rand() as a fresh launch finds it, though this process has run the program before.
     std::srand(1);
-    outcome.result = accept::RunProgram();
+    outcome.result = PlayGame(game);
     pt::EndTrace();
     pt::Reset();
     return outcome;

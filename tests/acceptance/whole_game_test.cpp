@@ -1,12 +1,12 @@
-// The whole game as a player meets it, from the program's entry point: the
-// title screen, Enter, a first run with no keys that ends on a hit, R, a
-// second run that the autopilot steers past ten rows and the first hundred,
-// and the game-over screen. Every screen is checked in the pixels it leaves
-// in the framebuffer.
-#include "entry_point.h"
-
+// The whole game as a player meets it, from the program's own start: the
+// title screen, Enter, a run that the autopilot steers past ten rows and the
+// first hundred before it lets go, the game-over screen, and R with the new
+// run's first frame. Every screen is checked in the pixels it leaves in the
+// framebuffer.
 #include "autopilot.h"
 #include "crawler/crawler.h"
+#include "game/game.h"
+#include "obstacle_rows.h"
 #include "obstacles/obstacle_field.h"
 #include "platform_test.h"
 #include "test_support.h"
@@ -135,41 +135,43 @@ struct Heard {
 
 class Journey {
 public:
-    enum class Phase { Title, FirstRun, SecondRun, Coasting };
+    enum class Phase { Title, Steered, Coasting, Restarted };
 
+    explicit Journey(const Game &game) : game(game) {}
+
+    const Game &game;
     Phase phase = Phase::Title;
     std::vector<RunRecord> runs;
     std::vector<Heard> sounds;
-    Picture title, running, firstGameOver, lastGameOver;
+    Picture title, running, gameOver, restart;
     std::string runningScore;
     int frames = 0;
 
     bool Keys(int pass, std::vector<int> &keys)
     {
-        const Game *game = accept::liveGame;
-        if (pass == 0) return true;   // asked before main starts: the title screen's pass
-        if (!game || pass > passLimit) return false;
+        if (pass == 0) return true;   // asked before the game starts: the title screen's pass
+        if (pass > passLimit) return false;
         switch (phase) {
         case Phase::Title:
             keys.push_back(KEY_ENTER);
-            phase = Phase::FirstRun;
+            phase = Phase::Steered;
             return true;
-        case Phase::FirstRun:
-            if (game->state == GameState::GameOver) {
-                keys.push_back(KEY_R);
-                phase = Phase::SecondRun;
-            }
-            return true;
-        case Phase::SecondRun:
-            if (game->state != GameState::Playing) return false;   // the autopilot hit something
+        case Phase::Steered:
+            if (game.state != GameState::Playing) return false;   // the autopilot hit something
             if (runs.back().rowsPassed.size() >= 10 && ScoreSoundHeard()) {
                 phase = Phase::Coasting;   // hands off: the next obstacle in a head's way ends it
                 return true;
             }
-            test::AutopilotKeys(*game, frameTime, keys);
+            test::AutopilotKeys(game, frameTime, keys);
             return true;
         case Phase::Coasting:
-            return game->state == GameState::Playing;
+            if (game.state == GameState::GameOver) {
+                keys.push_back(KEY_R);
+                phase = Phase::Restarted;
+            }
+            return true;
+        case Phase::Restarted:
+            return false;
         }
         return false;
     }
@@ -181,12 +183,12 @@ public:
             if (e.call == pt::Call::PlaySound) sounds.push_back({frame, e.text});
         pt::BeginTrace();
 
-        const Game &game = *accept::liveGame;
         if (frame == 0) title = Screenshot();
         if (game.state == GameState::Playing && (runs.empty() || runs.back().hitFrame >= 0)) {
             runs.emplace_back();
             runs.back().startFrame = frame;
             runs.back().rows = game.obstacleField->obstacles;
+            if (runs.size() == 2) restart = Screenshot();
         }
         if (runs.empty()) return;
         RunRecord &run = runs.back();
@@ -206,7 +208,7 @@ public:
         if (game.state == GameState::GameOver && run.hitFrame < 0) {
             run.hitFrame = frame;
             run.hitSound = SoundInFrame(frame, "assets/sounds/hit.wav");
-            (runs.size() == 1 ? firstGameOver : lastGameOver) = Screenshot();
+            gameOver = Screenshot();
         }
     }
 
@@ -228,33 +230,26 @@ public:
     }
 };
 
-bool SameRows(const std::vector<Obstacle> &a, const std::vector<Obstacle> &b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Obstacle &x, const Obstacle &y) {
-        return x.kind == y.kind && x.position.x == y.position.x && x.position.z == y.position.z &&
-               x.size.x == y.size.x;
-    });
-}
-
 int Count(const std::vector<std::string> &files, const std::string &file)
 {
     return static_cast<int>(std::count(files.begin(), files.end(), file));
 }
 
-TEST(WholeGame, TitleFirstRunRestartSteeredRunAndGameOver)
+TEST(WholeGame, TitleSteeredRunGameOverAndRestart)
 {
-    Journey journey;
+    Game game;
+    Journey journey(game);
     pt::SetFixedFrameTime(frameTime);
     pt::SetKeyDriver([&journey](int pass, std::vector<int> &keys) { return journey.Keys(pass, keys); });
     pt::SetFrameHook([&journey](int frame) { journey.Frame(frame); });
     pt::BeginTrace();
 
-    EXPECT_EQ(accept::RunProgram(), 0);
+    EXPECT_EQ(PlayGame(game), 0);
     pt::EndTrace();
     pt::Reset();
 
     ASSERT_EQ(journey.runs.size(), 2u) << "passes: " << journey.frames;
-    const RunRecord &first = journey.runs[0], &second = journey.runs[1];
+    const RunRecord &steered = journey.runs[0], &next = journey.runs[1];
 
     const std::vector<TextLine> title = {
         Centred("VORLINGO - Duelkin", 300, 40, DARKBLUE),
@@ -265,56 +260,54 @@ TEST(WholeGame, TitleFirstRunRestartSteeredRunAndGameOver)
                                      Centred(TextFormat("FINAL SCORE: %i", static_cast<int>(score)), 360, 40, BLACK),
                                      Centred("Premi R per riavviare", 440, 30, DARKGRAY)};
     };
-    const std::vector<TextLine> firstOver = gameOver(first.score), lastOver = gameOver(second.score);
+    const std::vector<TextLine> over = gameOver(steered.score);
     const TextLine hundred = {"SCORE: 00100", 20, 20, 40, BLACK};
-    const std::vector<Picture> reference = References({title, firstOver, lastOver, {hundred}});
-    ASSERT_EQ(reference.size(), 4u);
+    const std::vector<Picture> reference = References({title, over, {hundred}});
+    ASSERT_EQ(reference.size(), 3u);
 
     // Title screen, first pass: three centred lines on the sky.
     ExpectIdleScreen(journey.title, reference[0], title);
 
-    // Enter on the second pass; no keys after it until a head runs into a row.
-    EXPECT_EQ(first.startFrame, 1);
-    ASSERT_GT(first.hitFrame, first.startFrame);
-    EXPECT_TRUE(first.hitSound);
-    EXPECT_EQ(journey.SoundsOfRun(first),
-              (std::vector<std::string>{"assets/sounds/start.wav", "assets/sounds/hit.wav"}));
-    EXPECT_NEAR(first.score, first.distance * 0.1f, first.distance * 1e-5f);
-    ExpectIdleScreen(journey.firstGameOver, reference[1], firstOver);
-
-    // R on the pass after the hit; the random sequence runs on, so new rows.
-    EXPECT_EQ(second.startFrame, first.hitFrame + 1);
-    EXPECT_FALSE(SameRows(first.rows, second.rows));
-
-    // The autopilot steered, jumped and slid past ten rows and heard the first hundred.
-    ASSERT_GE(second.hitFrame, 0) << "the second run never ended";
-    const std::vector<std::string> heard = journey.SoundsOfRun(second);
+    // Enter on the second pass; the autopilot steered, jumped and slid past
+    // ten rows and heard the first hundred, then let go until a head hit a row.
+    EXPECT_EQ(steered.startFrame, 1);
+    ASSERT_GT(steered.hitFrame, steered.startFrame) << "the run never ended";
+    const std::vector<std::string> heard = journey.SoundsOfRun(steered);
     ASSERT_FALSE(heard.empty());
-    EXPECT_GE(second.rowsPassed.size(), 10u);
+    EXPECT_GE(steered.rowsPassed.size(), 10u);
     EXPECT_GT(Count(heard, "assets/sounds/jump.wav"), 0);
     EXPECT_GT(Count(heard, "assets/sounds/slide.wav"), 0);
-    EXPECT_GT(second.leftMaxX - second.leftMinX, 1.0f) << "the left head never steered";
-    EXPECT_EQ(Count(heard, "assets/sounds/score.wav"), static_cast<int>(second.score) / 100);
+    EXPECT_GT(steered.leftMaxX - steered.leftMinX, 1.0f) << "the left head never steered";
+    EXPECT_EQ(Count(heard, "assets/sounds/score.wav"), static_cast<int>(steered.score) / 100);
     EXPECT_EQ(heard.front(), "assets/sounds/start.wav");
     EXPECT_EQ(heard.back(), "assets/sounds/hit.wav");
-    EXPECT_TRUE(second.hitSound);
-    EXPECT_GE(second.score, 100.0f);
+    EXPECT_TRUE(steered.hitSound);
+    EXPECT_GE(steered.score, 100.0f);
 
     // The running frame that chimed the hundred: the padded score at the top
     // left in black over the world, the sky above the horizon.
     ASSERT_FALSE(journey.running.pixels.empty());
     EXPECT_EQ(journey.runningScore, hundred.text);
-    ExpectLine(journey.running, reference[3], hundred);
+    ExpectLine(journey.running, reference[2], hundred);
     EXPECT_TRUE(SameRgb(journey.running.At(1279, 0), SKYBLUE));
     EXPECT_TRUE(SameRgb(journey.running.At(640, 10), SKYBLUE));
     EXPECT_FALSE(SameRgb(journey.running.At(640, 700), SKYBLUE)) << "no world below the horizon";
 
-    ExpectIdleScreen(journey.lastGameOver, reference[2], lastOver);
+    ExpectIdleScreen(journey.gameOver, reference[1], over);
 
-    std::printf("journey: %d passes; first run %d passes, score %.3f; second run %d passes, %zu rows passed, "
-                "score %.3f\n",
-                journey.frames, first.hitFrame - first.startFrame, first.score, second.hitFrame - second.startFrame,
-                second.rowsPassed.size(), second.score);
+    // R on the pass after the hit; the random sequence runs on, so new rows.
+    // That pass's frame, far from where the last run ended, shows the new
+    // run's track from its start.
+    EXPECT_EQ(next.startFrame, steered.hitFrame + 1);
+    EXPECT_FALSE(test::SameRows(steered.rows, next.rows));
+    ASSERT_FALSE(journey.restart.pixels.empty());
+    EXPECT_FALSE(SameRgb(journey.restart.At(640, 700), SKYBLUE)) << "the restart frame shows no track";
+    int sky = 0;
+    for (const Color &pixel : journey.restart.pixels) sky += SameRgb(pixel, SKYBLUE);
+    EXPECT_LT(sky, static_cast<int>(journey.restart.pixels.size()) / 2) << "sky pixels in the restart frame";
+
+    std::printf("journey: %d passes; steered run %d passes, %zu rows passed, score %.3f\n", journey.frames,
+                steered.hitFrame - steered.startFrame, steered.rowsPassed.size(), steered.score);
 }
 
 }  // namespace

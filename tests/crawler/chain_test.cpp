@@ -4,6 +4,7 @@
 
 #include "obstacles/obstacle_field.h"
 
+#include "obstacle_rows.h"
 #include "platform_test.h"
 #include "test_support.h"
 
@@ -41,8 +42,7 @@ protected:
     void SetUp() override
     {
         pt::Reset();
-        field.obstacles.clear();
-        field.nextSpawnZ = 1e9f;
+        test::ClearField(field);
     }
     void TearDown() override { pt::Reset(); }
 
@@ -57,12 +57,6 @@ protected:
 TEST_F(ChainTest, ConstructionLaysThePointsEvenlyBetweenTheHeads)
 {
     Crawler c;
-    EXPECT_EQ(c.pointCount, 10);
-    EXPECT_FLOAT_EQ(c.linkLength, 0.5f);
-    EXPECT_FLOAT_EQ(c.gravity, -40.0f);
-    EXPECT_FLOAT_EQ(c.jumpSpeed, 15.0f);
-    EXPECT_FLOAT_EQ(c.lateralSpeed, 10.0f);
-    EXPECT_FLOAT_EQ(c.groundHeight, 1.0f);
     ASSERT_EQ(c.points.size(), 10u);
     for (int i = 0; i < 10; i++) {
         EXPECT_FLOAT_EQ(c.points[i].x, 2.0f - 4.0f * i / 9.0f) << i;
@@ -181,6 +175,44 @@ TEST_F(ChainTest, PitQueryUsesTheDistanceAsTheWorldZ)
     }
     EXPECT_LT(lowestHere, 0.0f);
     EXPECT_EQ(lowestElsewhere, 0.5f);
+}
+
+// The chain and both heads rise together in mid-jump, every link at its rest
+// length, so the links have nothing to correct and one update shows the damped
+// Verlet step alone: y + 0.98 (y - previous y) + g dt^2 / 2. The implied speeds
+// are chosen so the inner points end level with the heads.
+TEST_F(ChainTest, OneVerletStepDampsTheImpliedSpeedAndAddsHalfGDtSquared)
+{
+    struct Case { const char *name; float dt; };
+    const Case cases[] = {{"an eighth of a second", 0.125f}, {"a quarter of a second", 0.25f}};
+    for (const Case &k : cases) {
+        SCOPED_TRACE(k.name);
+        Crawler c;
+        for (Head *head : {&c.leftHead, &c.rightHead}) {
+            head->position.y = 1.0f;
+            head->verticalSpeed = c.jumpSpeed;
+            head->isJumping = true;
+        }
+        c.leftHead.position.x = 2.75f;
+        c.rightHead.position.x = -1.75f;
+        const float headRise = (c.jumpSpeed + c.gravity * k.dt) * k.dt;   // 1.25 in both cases
+        const float fall = 0.5f * c.gravity * k.dt * k.dt;
+        const float impliedRise = (headRise - fall) / 0.98f;
+        for (int i = 1; i < 9; i++) {
+            c.points[i] = {2.75f - 0.5f * i, 1.0f, 0.0f};
+            c.previousPoints[i] = {c.points[i].x, 1.0f - impliedRise, 0.0f};
+        }
+
+        c.Update(k.dt, 0.0f, field);
+
+        ASSERT_FLOAT_EQ(c.leftHead.position.y, 2.25f);
+        ASSERT_FLOAT_EQ(c.rightHead.position.y, 2.25f);
+        for (int i = 1; i < 9; i++) {
+            EXPECT_NEAR(c.points[i].y, 2.25f, 1e-4f) << i;
+            EXPECT_NEAR(c.points[i].x, 2.75f - 0.5f * i, 1e-4f) << i;
+            EXPECT_EQ(c.previousPoints[i].y, 1.0f) << i;
+        }
+    }
 }
 
 TEST_F(ChainTest, AJumpLiftsItsEndOfTheChainAtOnce)

@@ -238,19 +238,31 @@ TEST_F(HeadTest, SlideSoundPlaysOncePerSlide)
     }
 }
 
+TEST_F(HeadTest, BothHeadsJumpingInOneUpdatePlayTheJumpSoundTwice)
+{
+    Crawler crawler;
+    EXPECT_EQ(Step(crawler, {KEY_W, KEY_UP}, 1.0f / 60.0f), (std::vector<std::string>{jumpWav, jumpWav}));
+    EXPECT_TRUE(crawler.leftHead.isJumping);
+    EXPECT_TRUE(crawler.rightHead.isJumping);
+}
+
 TEST(HeadBox, StandingSlidingAndJumping)
 {
-    struct Case { const char *name; Vector3 position; bool sliding; BoundingBox box; };
+    struct Case { const char *name; Vector3 position; float radius; bool sliding; BoundingBox box; };
     const Case cases[] = {
-        {"standing", {2, 1, 0}, false, {{1, 0, -1}, {3, 2, 1}}},
-        {"sliding", {2, 1, 0}, true, {{1, 0, -1}, {3, 1.5f, 1}}},
-        {"right lane, standing", {-7.5f, 1, 0}, false, {{-8.5f, 0, -1}, {-6.5f, 2, 1}}},
-        {"right lane, sliding", {-7.5f, 1, 0}, true, {{-8.5f, 0, -1}, {-6.5f, 1.5f, 1}}},
-        {"in the air", {4, 3.1f, 0}, false, {{3, 2.1f, -1}, {5, 4.1f, 1}}},
+        {"standing", {2, 1, 0}, 1, false, {{1, 0, -1}, {3, 2, 1}}},
+        {"sliding", {2, 1, 0}, 1, true, {{1, 0, -1}, {3, 1.5f, 1}}},
+        {"right lane, standing", {-7.5f, 1, 0}, 1, false, {{-8.5f, 0, -1}, {-6.5f, 2, 1}}},
+        {"right lane, sliding", {-7.5f, 1, 0}, 1, true, {{-8.5f, 0, -1}, {-6.5f, 1.5f, 1}}},
+        {"in the air", {4, 3.1f, 0}, 1, false, {{3, 2.1f, -1}, {5, 4.1f, 1}}},
+        // The box and the lowered top scale with the radius.
+        {"half radius, standing", {2, 1, 0}, 0.5f, false, {{1.5f, 0.5f, -0.5f}, {2.5f, 1.5f, 0.5f}}},
+        {"double radius, sliding", {-3, 2, 0}, 2, true, {{-5, 0, -2}, {-1, 3, 2}}},
     };
     for (const Case &c : cases) {
         Head head;
         head.position = c.position;
+        head.radius = c.radius;
         head.isSliding = c.sliding;
         const BoundingBox b = head.GetBoundingBox();
         EXPECT_FLOAT_EQ(b.min.x, c.box.min.x) << c.name;

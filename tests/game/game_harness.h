@@ -6,6 +6,7 @@
 #include "crawler/crawler.h"
 #include "game/game.h"
 #include "obstacles/obstacle_field.h"
+#include "obstacle_rows.h"
 #include "platform_test.h"
 #include "scene/scene.h"
 
@@ -52,11 +53,7 @@ inline const std::string scoreWav = "assets/sounds/score.wav";
 inline const std::string hitWav = "assets/sounds/hit.wav";
 
 // No obstacles now or later, so a run goes on until a test puts one in the way.
-inline void ClearTrack(Game &game)
-{
-    game.obstacleField->obstacles.clear();
-    game.obstacleField->nextSpawnZ = 1.0e9f;
-}
+inline void ClearTrack(Game &game) { test::ClearField(*game.obstacleField); }
 
 // A wall standing around the left head when the run has reached distance z.
 inline void PlaceWallOnLeftHead(Game &game, float z)
@@ -78,12 +75,15 @@ protected:
     }
     void TearDown() override { game.Shutdown(); }
 
-    // One pass of Game::Run per script frame, each `dt` long; what every
-    // frame drew and played, in order.
-    std::vector<Frame> Play(std::vector<std::vector<int>> script, float dt = frameTime)
+    // One pass of Game::Run per script frame, each `dt` long, with
+    // `heldBefore` already down as the first pass begins; what every frame
+    // drew and played, in order.
+    std::vector<Frame> Play(std::vector<std::vector<int>> script, float dt = frameTime,
+                            std::vector<int> heldBefore = {})
     {
         pt::Reset();
         pt::SetFixedFrameTime(dt);
+        pt::SetKeysDown(std::move(heldBefore));
         pt::SetKeyScript(std::move(script));
         pt::BeginTrace();
         game.Run();

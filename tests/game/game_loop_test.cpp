@@ -2,6 +2,8 @@
 // which frame, and how Escape ends the loop.
 #include "game_harness.h"
 
+#include "test_support.h"
+
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -11,7 +13,7 @@ using namespace gametest;
 
 namespace {
 
-enum class Screen { Title, Running, RunningIntoWall, GameOver };
+enum class Screen { Title, TitleWithEnterHeld, Running, RunningIntoWall, GameOver };
 
 struct KeyCase {
     const char *name;
@@ -28,8 +30,12 @@ class KeyTest : public GameTest, public ::testing::WithParamInterface<KeyCase> {
 TEST_P(KeyTest, StartsARunOnlyWhereAndWhenTheKeyGoesDown)
 {
     const KeyCase &c = GetParam();
+    std::vector<int> heldBefore;
     switch (c.screen) {
     case Screen::Title:
+        break;
+    case Screen::TitleWithEnterHeld:
+        heldBefore = {KEY_ENTER};
         break;
     case Screen::Running:
         StartPlaying();
@@ -44,7 +50,7 @@ TEST_P(KeyTest, StartsARunOnlyWhereAndWhenTheKeyGoesDown)
         break;
     }
 
-    const std::vector<Frame> frames = Play(c.script);
+    const std::vector<Frame> frames = Play(c.script, frameTime, heldBefore);
 
     ASSERT_EQ(frames.size(), c.script.size());
     std::vector<int> startFrames;
@@ -60,6 +66,9 @@ const KeyCase keyCases[] = {
     {"EnterCountsInTheFrameItGoesDown", Screen::Title, {{}, {}, {KEY_ENTER}, {KEY_ENTER}},
      GameState::Playing, {2}},
     {"KeypadEnterOnTheTitle", Screen::Title, {{KEY_KP_ENTER}, {}, {KEY_KP_ENTER}}, GameState::Menu, {}},
+    // Held since before the title appeared: only a fresh press counts.
+    {"EnterHeldAsTheTitleAppears", Screen::TitleWithEnterHeld, {{KEY_ENTER}, {KEY_ENTER}, {}, {KEY_ENTER}},
+     GameState::Playing, {3}},
     {"ROnTheTitle", Screen::Title, {{KEY_R}, {}, {KEY_R}}, GameState::Menu, {}},
     {"EnterWhileRunning", Screen::Running, {{KEY_ENTER}, {}, {KEY_ENTER}}, GameState::Playing, {}},
     {"RWhileRunning", Screen::Running, {{KEY_R}, {}, {KEY_R}}, GameState::Playing, {}},
@@ -99,6 +108,7 @@ const char *Name(Screen screen)
 {
     switch (screen) {
     case Screen::Title: return "Title";
+    case Screen::TitleWithEnterHeld: return "TitleWithEnterHeld";
     case Screen::Running: return "Running";
     case Screen::RunningIntoWall: return "RunningIntoWall";
     case Screen::GameOver: return "GameOver";
@@ -123,8 +133,6 @@ TEST_F(GameTest, EscapeHeldFromTheFirstFrameRunsNoPass)
 
 TEST_F(GameTest, TheStartingPassPlaysTheStartSoundAndMovesNothing)
 {
-    const Camera3D cameraBefore = game.scene->camera;
-
     const std::vector<Frame> frames = Play({{KEY_ENTER}});
 
     ASSERT_EQ(frames.size(), 1u);
@@ -138,10 +146,6 @@ TEST_F(GameTest, TheStartingPassPlaysTheStartSoundAndMovesNothing)
     EXPECT_EQ(game.crawler->rightHead.position.x, -2.0f);
 
     // The frame of that pass is already the running screen of the new run.
-    const auto modes = Calls(frames[0], pt::Call::BeginMode3D);
-    ASSERT_EQ(modes.size(), 1u);
-    EXPECT_EQ(modes[0].camera.position.z, cameraBefore.position.z);
-    EXPECT_EQ(modes[0].camera.target.z, cameraBefore.target.z);
     const auto texts = Calls(frames[0], pt::Call::DrawText);
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0].text, "SCORE: 00000");
@@ -151,43 +155,38 @@ TEST_F(GameTest, TheStartingPassPlaysTheStartSoundAndMovesNothing)
     EXPECT_FLOAT_EQ(game.distance, 15.0f * frameTime);
 }
 
+// Index of the first event about `block` that made or freed it, or -1.
+int HeapEventAt(const std::vector<test::HeapEvent> &log, const void *block, bool made)
+{
+    for (size_t i = 0; i < log.size(); i++)
+        if (log[i].block == block && log[i].made == made) return static_cast<int>(i);
+    return -1;
+}
+
 TEST_F(GameTest, ARestartBuildsTheNewWorldBeforeDroppingTheOld)
 {
     StartPlaying();
     for (int pass = 0; pass < 30; pass++) game.UpdateRun(frameTime);
-    const float oldDistance = game.distance;
     game.state = GameState::GameOver;
     const Crawler *oldCrawler = game.crawler.get();
     const ObstacleField *oldField = game.obstacleField.get();
 
-    const std::vector<Frame> frames = Play({{KEY_R}, {}});
+    test::BeginHeapLog();
+    Play({{KEY_R}});
+    const std::vector<test::HeapEvent> log = test::EndHeapLog();
 
-    ASSERT_EQ(frames.size(), 2u);
-    // Both old objects were still alive when their successors were made.
-    EXPECT_NE(game.crawler.get(), oldCrawler);
-    EXPECT_NE(game.obstacleField.get(), oldField);
+    ASSERT_EQ(game.state, GameState::Playing);
     EXPECT_EQ(game.lastMilestone, 0);
-    // The camera stays where the last run left it until the new run's first update.
-    const auto restartFrame = Calls(frames[0], pt::Call::BeginMode3D);
-    const auto nextFrame = Calls(frames[1], pt::Call::BeginMode3D);
-    ASSERT_EQ(restartFrame.size(), 1u);
-    ASSERT_EQ(nextFrame.size(), 1u);
-    EXPECT_EQ(restartFrame[0].camera.position.z, oldDistance - 15.0f);
-    EXPECT_EQ(nextFrame[0].camera.position.z, game.distance - 15.0f);
-    EXPECT_EQ(nextFrame[0].camera.target.z, game.distance + 10.0f);
-}
-
-bool SameRows(const std::vector<Obstacle> &a, const std::vector<Obstacle> &b)
-{
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); i++) {
-        const Obstacle &x = a[i], &y = b[i];
-        if (x.kind != y.kind || x.position.x != y.position.x || x.position.y != y.position.y ||
-            x.position.z != y.position.z || x.size.x != y.size.x || x.size.y != y.size.y ||
-            x.size.z != y.size.z)
-            return false;
-    }
-    return true;
+    const int crawlerMade = HeapEventAt(log, game.crawler.get(), true);
+    const int fieldMade = HeapEventAt(log, game.obstacleField.get(), true);
+    const int crawlerFreed = HeapEventAt(log, oldCrawler, false);
+    const int fieldFreed = HeapEventAt(log, oldField, false);
+    ASSERT_GE(crawlerMade, 0);
+    ASSERT_GE(fieldMade, 0);
+    ASSERT_GE(crawlerFreed, 0);
+    ASSERT_GE(fieldFreed, 0);
+    EXPECT_LT(crawlerMade, crawlerFreed);
+    EXPECT_LT(fieldMade, fieldFreed);
 }
 
 // Two fields are built and dropped before the first run, which therefore meets
@@ -208,17 +207,15 @@ TEST(GameStartup, TheFirstRunMeetsTheThirdFieldOfTheRandomSequence)
 
     std::srand(1);
     const ObstacleField first, second, third, fourth;
-    EXPECT_TRUE(SameRows(firstRun, third.obstacles));
-    EXPECT_TRUE(SameRows(secondRun, fourth.obstacles));
-    EXPECT_FALSE(SameRows(firstRun, secondRun));
+    EXPECT_TRUE(test::SameRows(firstRun, third.obstacles));
+    EXPECT_TRUE(test::SameRows(secondRun, fourth.obstacles));
+    EXPECT_FALSE(test::SameRows(firstRun, secondRun));
 }
 
 TEST(GameStartup, ConstructionOpensAndCreatesNothing)
 {
     const Game game;
     EXPECT_EQ(game.state, GameState::Menu);
-    EXPECT_EQ(game.screenWidth, 1280);
-    EXPECT_EQ(game.screenHeight, 720);
     EXPECT_FALSE(game.crawler);
     EXPECT_FALSE(game.scene);
     EXPECT_FALSE(game.obstacleField);

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -35,9 +36,6 @@ TEST(GameLifetime, InitOpensTheWindowAndAudioAndPreparesTheFirstRun)
     EXPECT_EQ(game.speed, 15.0f);
     EXPECT_EQ(game.score, 0.0f);
     EXPECT_EQ(game.lastMilestone, 0);
-    // No run has moved the camera yet.
-    EXPECT_EQ(game.scene->camera.position.z, -15.0f);
-    EXPECT_EQ(game.scene->camera.target.z, 0.0f);
 
     game.Shutdown();
 }
@@ -91,6 +89,25 @@ TEST(GameLifetime, InitAndShutdownOpenAndCloseInOrder)
         EXPECT_GE(released, 0) << id;
         EXPECT_LT(released, windowClosed) << id;
     }
+}
+
+// The same start and shutdown in a fresh process, with OpenAL Soft's warnings
+// written to a file: closing the device reports every source and buffer still
+// in it, so the five sounds must be released before it closes.
+TEST(GameLifetime, ShutdownLeavesNothingInTheAudioDeviceItCloses)
+{
+    const std::string log = ::testing::TempDir() + "vorlingo-openal-" + std::to_string(getpid());
+    std::remove(log.c_str());
+    const test::ChildResult child =
+        test::Run({test::SelfPath(), "--gtest_filter=GameLifetime.InitAndShutdownOpenAndCloseInOrder"},
+                  {"ALSOFT_LOGLEVEL=2", "ALSOFT_LOGFILE=" + log});
+    const bool logged = std::filesystem::exists(log);
+    const std::string warnings = test::ReadFile(log);
+    std::remove(log.c_str());
+
+    EXPECT_EQ(child.status, 0) << child.output;
+    ASSERT_TRUE(logged) << "OpenAL Soft wrote no log";
+    EXPECT_EQ(warnings.find("Deleted"), std::string::npos) << warnings;
 }
 
 TEST(GameLifetime, ShutdownClosesEverythingButLeavesTheRunsObjectsToDestruction)

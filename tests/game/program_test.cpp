@@ -1,92 +1,42 @@
 // The program as a whole: build/vorlingo started as its own process.
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/keysym.h>
 #include <dlfcn.h>
-#include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
 
-extern char **environ;
-
 namespace {
 
 const char *const program = VORLINGO_BINARY_DIR "/vorlingo";
 
-// The environment of this test, less the variables named. In a sanitized
-// build the program's own leak check stays off: Mesa's software driver leaves
-// memory behind when the window closes, which would turn the exit code into
-// the sanitizer's; the other tests check the game's memory in-process.
-std::vector<std::string> EnvironmentWithout(const std::vector<std::string> &names)
+// Starts the program with this test's environment changed by `changes` (see
+// test::Spawn). In a sanitized build the program's own leak check stays off:
+// Mesa's software driver leaves memory behind when the window closes, which
+// would turn the exit code into the sanitizer's; the other tests check the
+// game's memory in-process.
+pid_t Start(std::vector<std::string> changes, const std::string &out, const std::string &err)
 {
-    std::vector<std::string> kept;
-    std::string sanitizer = "ASAN_OPTIONS=";
-    for (char **entry = environ; *entry; entry++) {
-        const std::string variable = *entry;
-        bool drop = false;
-        for (const std::string &name : names) drop |= variable.rfind(name + "=", 0) == 0;
-        if (variable.rfind(sanitizer, 0) == 0) sanitizer = variable + ":";
-        else if (!drop) kept.push_back(variable);
-    }
-    kept.push_back(sanitizer + "detect_leaks=0");
-    return kept;
+    const char *sanitizer = std::getenv("ASAN_OPTIONS");
+    changes.push_back("ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) + "detect_leaks=0");
+    return test::Spawn({program}, changes, out, err);
 }
 
-// Starts the program with stdout and stderr in files; returns its pid.
-pid_t Start(const std::vector<std::string> &environment, const std::string &out, const std::string &err)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::vector<char *> envp;
-    for (const std::string &variable : environment) envp.push_back(const_cast<char *>(variable.c_str()));
-    envp.push_back(nullptr);
-    char *argv[] = {const_cast<char *>(program), nullptr};
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-// The exit status, or -1 when the program has not ended within the limit (then it is killed).
-int Wait(pid_t pid, std::chrono::seconds limit)
-{
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    int status = 0;
-    for (;;) {
-        const pid_t ended = waitpid(pid, &status, WNOHANG);
-        if (ended == pid) break;
-        if (ended < 0) return -1;
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
-std::string ReadFile(const std::string &path)
-{
-    std::ifstream in(path);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using test::ReadFile;
+using test::Wait;
 
 class ProgramTest : public ::testing::Test {
 protected:
@@ -107,7 +57,7 @@ protected:
 
 TEST_F(ProgramTest, WithoutADisplayItSaysSoAndExitsWithOne)
 {
-    const pid_t pid = Start(EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY"}), out, err);
+    const pid_t pid = Start({"DISPLAY", "WAYLAND_DISPLAY"}, out, err);
     ASSERT_GT(pid, 0);
 
     EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 1);
@@ -227,7 +177,7 @@ TEST_P(ClosingTest, TheProgramReturnsZeroWhenItsWindowCloses)
     ASSERT_NE(display, nullptr) << "the test needs an X server (DISPLAY)";
     x.setErrorHandler(IgnoreXErrors);
 
-    const pid_t pid = Start(EnvironmentWithout({}), out, err);
+    const pid_t pid = Start({}, out, err);
     ASSERT_GT(pid, 0);
     Window window = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);

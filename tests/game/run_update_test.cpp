@@ -4,6 +4,7 @@
 
 #include "test_support.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <ostream>
 #include <string>
@@ -126,6 +127,33 @@ TEST_F(GameTest, ThePassOfAHitCountsItsScoreThenPlaysTheHitAndShowsGameOver)
     ASSERT_EQ(texts.size(), 3u);
     EXPECT_EQ(texts[0].text, "GAME OVER!");
     EXPECT_EQ(texts[1].text, "FINAL SCORE: 100");
+}
+
+// A row whose near edge lies halfway through the next update's step: that
+// update, and not the one after, must meet it, both in the collision test and
+// in the chain's pit query.
+TEST_F(GameTest, AnUpdateMeetsTheRowsAtTheDistanceItAdvancedTo)
+{
+    StartPlaying();
+    for (int pass = 0; pass < 60; pass++) game.UpdateRun(frameTime);   // the chain settles on the ground
+    const float edge = game.distance + game.speed * frameTime * 0.5f;
+    // A wall on the left head, whose box reaches a radius ahead of the distance.
+    PlaceWallOnLeftHead(game, edge + game.crawler->leftHead.radius + 1.0f);
+    // A narrow pit under the middle of the chain, clear of both heads' boxes.
+    game.obstacleField->obstacles.push_back({ObstacleKind::Pit, {0.0f, 0.0f, edge + 4.0f}, {1.6f, 0.1f, 8.0f}});
+    const float floorY = game.crawler->groundHeight * 0.5f;
+    auto lowest = [this] {
+        float y = 1.0f;
+        for (int i = 1; i < game.crawler->pointCount - 1; i++) y = std::min(y, game.crawler->points[i].y);
+        return y;
+    };
+    ASSERT_EQ(lowest(), floorY);
+    ASSERT_FALSE(game.crawler->CheckCollision(*game.obstacleField, game.distance));
+
+    game.UpdateRun(frameTime);
+
+    EXPECT_EQ(game.state, GameState::GameOver);
+    EXPECT_LT(lowest(), floorY) << "the chain was held up over the pit";
 }
 
 TEST_F(GameTest, TheWorldStaysFrozenAfterAHit)

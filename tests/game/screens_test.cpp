@@ -4,7 +4,6 @@
 #include "test_support.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,7 +12,7 @@ using namespace gametest;
 
 namespace {
 
-bool SameColor(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+using test::SameColor;
 
 struct Line {
     std::string text;
@@ -176,6 +175,9 @@ TEST_F(GameTest, TheRunningScreenDrawsTheWorldThenTheScore)
     EXPECT_EQ(slab.a.y, 2.0f);
     EXPECT_EQ(slab.a.z, game.distance + 30.0f);
     EXPECT_TRUE(SameColor(slab.color, Color{0, 0, 0, 51}));
+    // Faces only: no outline around the slab.
+    for (const pt::Event &wire : Calls(events, pt::Call::DrawCubeWires))
+        EXPECT_FALSE(wire.a.x == slab.a.x && wire.a.y == slab.a.y && wire.a.z == slab.a.z) << "an outlined divider";
     size_t textured = 0, spheres = 0;
     for (size_t i = 0; i < events.size(); i++) {
         if (events[i].call == pt::Call::Vertex && events[i].texture != 0) {
@@ -207,7 +209,7 @@ Picture Capture(Game &game)
 
 using test::SameRgb;
 
-int Distance(Color a, Color b) { return std::abs(a.r - b.r) + std::abs(a.g - b.g) + std::abs(a.b - b.b); }
+using test::ColorDistance;
 
 struct Band {
     int top, bottom;   // rows [top, bottom)
@@ -238,10 +240,10 @@ void ExpectTextBands(const Picture &picture, const std::vector<Band> &bands)
                 if (SameRgb(c, SKYBLUE)) continue;
                 left = std::min(left, x);
                 right = std::max(right, x);
-                nearest = std::min(nearest, Distance(c, band.color));
+                nearest = std::min(nearest, ColorDistance(c, band.color));
             }
         ASSERT_GE(right, 0) << "no ink";
-        EXPECT_LE(nearest, 6);
+        EXPECT_LE(nearest, 2);
         const int height = band.bottom - band.top;
         EXPECT_NEAR((left + right + 1) / 2.0, 640.0, height / 10.0 + 2.0);
     }
@@ -273,8 +275,69 @@ TEST_F(GameTest, TheRunningScreenShowsSkyWorldAndScore)
     const int width = MeasureText("SCORE: 00000", 40);
     int black = 0;
     for (int y = 20; y < 60; y++)
-        for (int x = 20; x < 20 + width; x++) black += Distance(picture.At(x, y), BLACK) <= 6;
+        for (int x = 20; x < 20 + width; x++) black += ColorDistance(picture.At(x, y), BLACK) <= 2;
     EXPECT_GT(black, 100);
 }
+
+// The first row from the top in column `x` that is not sky, or the height
+// when the whole column is sky.
+int Horizon(const Picture &picture, int x)
+{
+    int y = 0;
+    while (y < picture.height && SameRgb(picture.At(x, y), SKYBLUE)) y++;
+    return y;
+}
+
+struct FirstFrameCase {
+    const char *name;
+    float lastRunDistance;   // where the run before ended; negative: none, the title is up
+};
+
+void PrintTo(const FirstFrameCase &c, std::ostream *os) { *os << c.name; }
+
+class FirstFrameTest : public GameTest, public ::testing::WithParamInterface<FirstFrameCase> {};
+
+// The pass that starts a run draws its first frame before any update: it must
+// show the new run's world as the run's own camera sees it, just like the
+// frame after it, whatever the camera was doing before.
+TEST_P(FirstFrameTest, TheFirstFrameOfARunShowsItsWorld)
+{
+    const FirstFrameCase &c = GetParam();
+    int key = KEY_ENTER;
+    if (c.lastRunDistance >= 0.0f) {
+        StartPlaying();
+        while (game.distance < c.lastRunDistance) game.UpdateRun(frameTime);
+        game.state = GameState::GameOver;
+        key = KEY_R;
+    }
+
+    std::vector<Picture> pictures;
+    pt::Reset();
+    pt::SetFixedFrameTime(frameTime);
+    pt::SetKeyScript({{key}, {}});
+    pt::SetFrameHook([&pictures](int) { pictures.push_back(test::Screenshot()); });
+    game.Run();
+    pt::Reset();
+
+    ASSERT_EQ(pictures.size(), 2u);
+    ASSERT_EQ(game.state, GameState::Playing);
+    const Picture &first = pictures[0], &second = pictures[1];
+    EXPECT_FALSE(SameRgb(first.At(640, 700), SKYBLUE)) << "no track below the camera";
+    int sky = 0;
+    for (const Color &pixel : first.pixels) sky += SameRgb(pixel, SKYBLUE);
+    EXPECT_LT(sky, static_cast<int>(first.pixels.size()) / 2) << "sky pixels";
+    // The grass beside the track meets the sky on the same row in both frames.
+    EXPECT_EQ(Horizon(first, 0), Horizon(second, 0));
+    EXPECT_EQ(Horizon(first, 1279), Horizon(second, 1279));
+    EXPECT_LT(Horizon(first, 0), first.height);
+}
+
+const FirstFrameCase firstFrameCases[] = {
+    {"EnterOnTheTitle", -1.0f},
+    {"RAfterARunThatReached500", 500.0f},
+};
+
+INSTANTIATE_TEST_SUITE_P(Starts, FirstFrameTest, ::testing::ValuesIn(firstFrameCases),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "obstacles/obstacle_field.h"
 
+#include "obstacle_rows.h"
 #include "platform_test.h"
 
 #include <gtest/gtest.h>
@@ -12,13 +13,7 @@
 
 namespace {
 
-struct EmptyField : ObstacleField {
-    EmptyField()
-    {
-        obstacles.clear();
-        nextSpawnZ = 1e9f;
-    }
-};
+using test::EmptyField;
 
 Obstacle Wall(float x, float z, float width = 3.0f) { return {ObstacleKind::Wall, {x, 3.0f, z}, {width, 6.0f, 2.0f}}; }
 Obstacle LowBarrier(float x, float z) { return {ObstacleKind::LowBarrier, {x, 0.75f, z}, {9.9f, 1.5f, 2.0f}}; }

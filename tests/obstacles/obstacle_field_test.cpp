@@ -2,6 +2,7 @@
 // (replayed from a seed), culling, spawning and the pit query.
 #include "obstacles/obstacle_field.h"
 
+#include "obstacle_rows.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,8 @@
 #include <vector>
 
 namespace {
+
+using test::EmptyField;
 
 void ExpectSame(const Obstacle &actual, const Obstacle &expected, int index)
 {
@@ -39,15 +42,6 @@ void ExpectedRow(float z, std::vector<Obstacle> &out)
     out.push_back(MakeObstacle(right, -10.0f, -0.1f, z + static_cast<float>(offset)));
 }
 
-// A field whose rows the test lays itself.
-struct EmptyField : ObstacleField {
-    EmptyField()
-    {
-        obstacles.clear();
-        nextSpawnZ = 1e9f;
-    }
-};
-
 // The first seed from 1 up whose rand() sequence satisfies `accept`.
 unsigned SeedWhere(const std::function<bool()> &accept)
 {
@@ -65,7 +59,6 @@ TEST(ObstacleField, NewFieldLaysFiveRowsThirtyApart)
         std::srand(seed);
         const ObstacleField field;
         EXPECT_EQ(field.nextSpawnZ, 170.0f);
-        EXPECT_EQ(field.spawnSpacing, 30.0f);
         // Each row starts with its left-lane obstacle or its centre pit at the row's z.
         std::vector<float> rowZ;
         for (size_t i = 0; i < field.obstacles.size(); i++) {

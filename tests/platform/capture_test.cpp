@@ -30,7 +30,7 @@ const std::vector<int> none;
 const std::vector<int> f12{KEY_F12};
 const std::vector<int> ctrlF12{KEY_LEFT_CONTROL, KEY_F12};
 
-bool operator==(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool operator==(Color a, Color b) { return test::SameColor(a, b); }
 
 std::string Describe(Color c)
 {
@@ -39,7 +39,7 @@ std::string Describe(Color c)
     return text;
 }
 
-int Distance(Color a, Color b) { return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)}); }
+const auto Distance = test::ColorDistance;
 
 using test::Picture;
 

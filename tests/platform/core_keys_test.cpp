@@ -94,12 +94,6 @@ protected:
         InitWindow(64, 48, "keys");
         ASSERT_TRUE(IsWindowReady());
         pt::SetFixedFrameTime(1 / 60.0f);
-        // The layer's own key callback, to feed it events as the window system would.
-        window = glfwGetCurrentContext();
-        ASSERT_NE(window, nullptr);
-        onKey = glfwSetKeyCallback(window, nullptr);
-        glfwSetKeyCallback(window, onKey);
-        ASSERT_NE(onKey, nullptr);
     }
     void TearDown() override
     {
@@ -107,7 +101,6 @@ protected:
         pt::Reset();
         SetExitKey(KEY_ESCAPE);
     }
-    void Send(int key, int action) { onKey(window, key, 0, action, 0); }
     static void Frame()
     {
         BeginDrawing();
@@ -123,34 +116,72 @@ protected:
         }
         return seen;
     }
-
-    GLFWwindow *window = nullptr;
-    GLFWkeyfun onKey = nullptr;
+    // p press, r release, t repeat: events that arrive together between two polls.
+    static void Send(int key, const std::string &events)
+    {
+        for (char e : events)
+            pt::InjectKeyEvent(key, e == 'p' ? GLFW_PRESS : e == 'r' ? GLFW_RELEASE : GLFW_REPEAT);
+    }
 };
 
-TEST_F(CoreKeyWindow, RealEventsPressOnceAndRepeatsNeverPressAgain)
+struct EventCase {
+    const char *name;
+    std::vector<std::string> polls;   // the events before each poll, as for Send
+    std::string expected;             // the key's state in the update after each poll
+};
+
+void PrintTo(const EventCase &c, std::ostream *out) { *out << c.name; }
+
+class CoreKeyEvents : public CoreKeyWindow, public ::testing::WithParamInterface<EventCase> {};
+
+TEST_P(CoreKeyEvents, FollowTheEventsPollByPoll)
 {
+    const EventCase &c = GetParam();
     std::string seen;
-    Send(KEY_A, GLFW_PRESS);
-    seen += KeyState(KEY_A);
+    for (const std::string &events : c.polls) {
+        Send(KEY_A, events);
+        Frame();
+        seen += KeyState(KEY_A);
+    }
+    EXPECT_EQ(seen, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Core, CoreKeyEvents,
+    ::testing::Values(EventCase{"HeldKeyPressesOnce", {"p", "", "", "r", ""}, "PDDRU"},
+                      EventCase{"TapBetweenPollsCountsForOneUpdate", {"pr", "", ""}, "PRU"},
+                      EventCase{"PressReleasePressCountsOnceAndStaysDown", {"prp", "", "r"}, "PDR"},
+                      EventCase{"TwoTapsBetweenPollsCountOnce", {"prpr", ""}, "PR"},
+                      EventCase{"TapRightAfterARelease", {"p", "r", "pr", ""}, "PRPR"},
+                      EventCase{"ReleaseAndPressOfAHeldKeyIsANewPress", {"p", "", "rp", ""}, "PDPD"},
+                      EventCase{"TapOfAHeldKeyIsANewPressThenARelease", {"p", "", "rpr", ""}, "PDPR"},
+                      EventCase{"RepeatsNeverPressAgain", {"p", "t", "tt", "r"}, "PDDR"},
+                      EventCase{"RepeatWithoutAPressIsNoPress", {"t", "tt"}, "UU"},
+                      EventCase{"ReleaseWithoutAPressIsNoRelease", {"r", ""}, "UU"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(CoreKeyWindow, EventsTakeEffectAtThePollNotBefore)
+{
+    Send(KEY_A, "p");
+    EXPECT_EQ(KeyState(KEY_A), 'U');
     Frame();
-    seen += KeyState(KEY_A);
-    Send(KEY_A, GLFW_REPEAT);
+    EXPECT_EQ(KeyState(KEY_A), 'P');
+}
+
+TEST_F(CoreKeyWindow, TapsOfOtherKeysLeaveAHeldKeyAlone)
+{
+    Send(KEY_A, "p");
     Frame();
-    seen += KeyState(KEY_A);
-    Send(KEY_A, GLFW_REPEAT);
-    seen += KeyState(KEY_A);
-    Send(KEY_A, GLFW_RELEASE);
-    seen += KeyState(KEY_A);
+    Send(KEY_B, "pr");
     Frame();
-    seen += KeyState(KEY_A);
-    EXPECT_EQ(seen, "PDDDRU");
+    EXPECT_EQ(KeyState(KEY_A), 'D');
+    EXPECT_EQ(KeyState(KEY_B), 'P');
 }
 
 TEST_F(CoreKeyWindow, RealEventsWithUnknownCoreKeyCodesAreIgnored)
 {
-    Send(GLFW_KEY_UNKNOWN, GLFW_PRESS);
-    Send(GLFW_KEY_LAST + 1, GLFW_PRESS);
+    Send(GLFW_KEY_UNKNOWN, "p");
+    Send(GLFW_KEY_LAST + 1, "p");
     Frame();
     EXPECT_FALSE(WindowShouldClose());
 }
@@ -172,12 +203,22 @@ TEST_P(CoreExitKey, RealPressLatchesTheClose)
     SetExitKey(c.exitKey);
     Frame();
     EXPECT_FALSE(WindowShouldClose());
-    Send(c.pressed, GLFW_PRESS);
+    Send(c.pressed, "p");
+    Frame();
     EXPECT_EQ(WindowShouldClose(), c.closes);
-    Send(c.pressed, GLFW_RELEASE);
+    Send(c.pressed, "r");
     Frame();
     Frame();
     EXPECT_EQ(WindowShouldClose(), c.closes) << "the request stays after the key is let go";
+}
+
+TEST_P(CoreExitKey, TapBetweenPollsLatchesTheClose)
+{
+    const ExitCase &c = GetParam();
+    SetExitKey(c.exitKey);
+    Send(c.pressed, "pr");
+    Frame();
+    EXPECT_EQ(WindowShouldClose(), c.closes);
 }
 
 TEST_P(CoreExitKey, ScriptedPressEndsTheLoopLikeARealOne)
@@ -200,7 +241,7 @@ TEST_F(CoreKeyWindow, CloseButtonEndsTheLoop)
 {
     Frame();
     EXPECT_FALSE(WindowShouldClose());
-    glfwSetWindowShouldClose(window, GLFW_TRUE);
+    glfwSetWindowShouldClose(glfwGetCurrentContext(), GLFW_TRUE);
     EXPECT_TRUE(WindowShouldClose());
 }
 
@@ -258,14 +299,15 @@ TEST_F(CoreKeyWindow, ScriptReleasesItsKeysWhenItRunsOut)
 TEST_F(CoreKeyWindow, RealEventsAreIgnoredWhileAScriptRuns)
 {
     pt::SetKeyScript({{}, {KEY_B}, {}});
-    Send(KEY_A, GLFW_PRESS);
-    Send(KEY_B, GLFW_RELEASE);
-    EXPECT_EQ(KeyState(KEY_A), 'U');
+    Send(KEY_A, "p");
+    Send(KEY_B, "r");
     Frame();
-    Send(KEY_ESCAPE, GLFW_PRESS);
-    Send(KEY_B, GLFW_RELEASE);
     EXPECT_EQ(KeyState(KEY_A), 'U');
     EXPECT_EQ(KeyState(KEY_B), 'P');
+    Send(KEY_ESCAPE, "pr");
+    Send(KEY_B, "r");
+    Frame();
+    EXPECT_EQ(KeyState(KEY_B), 'R');
     EXPECT_FALSE(WindowShouldClose());
 }
 
@@ -276,7 +318,8 @@ TEST_F(CoreKeyWindow, ResetAfterAScriptReopensTheLoopToRealInput)
     EXPECT_TRUE(WindowShouldClose());
     pt::Reset();
     EXPECT_FALSE(WindowShouldClose());
-    Send(KEY_A, GLFW_PRESS);
+    Send(KEY_A, "pr");
+    Frame();
     EXPECT_EQ(KeyState(KEY_A), 'P');
 }
 

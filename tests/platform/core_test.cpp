@@ -1,6 +1,7 @@
 // The window's life, clearing and reading pixels back, and the draw trace of core's calls.
 #include "platform_test.h"
 #include "raylib.h"
+#include "test_support.h"
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
@@ -14,7 +15,7 @@
 #include <string>
 #include <vector>
 
-static bool operator==(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+static bool operator==(Color a, Color b) { return test::SameColor(a, b); }
 static void PrintTo(Color c, std::ostream *out)
 {
     *out << "{" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << "}";

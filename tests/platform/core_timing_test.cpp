@@ -1,6 +1,7 @@
 // Frame pacing, frame time, the frame counter and the frame hook.
 #include "platform_test.h"
 #include "raylib.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 #include <thread>
 #include <vector>
 
-static bool operator==(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+static bool operator==(Color a, Color b) { return test::SameColor(a, b); }
 static void PrintTo(Color c, std::ostream *out)
 {
     *out << "{" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << "}";

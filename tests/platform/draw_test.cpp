@@ -3,6 +3,7 @@
 #include "platform_test.h"
 #include "raylib.h"
 #include "rlgl.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -40,16 +41,9 @@ bool SameRgb(Color a, int r, int g, int b)
 
 class Frame {
 public:
-    explicit Frame(const Image &image) : image(image) {}
-    ~Frame() { UnloadImage(image); }
-    Frame(const Frame &) = delete;
-    Frame &operator=(const Frame &) = delete;
+    explicit Frame(const Image &image) : image(test::TakePicture(image)) {}
 
-    Color At(int x, int y) const
-    {
-        const auto *p = static_cast<const unsigned char *>(image.data) + (y * image.width + x) * 4;
-        return {p[0], p[1], p[2], p[3]};
-    }
+    Color At(int x, int y) const { return image.At(x, y); }
     // Whether `color` is within `radius` pixels of (x, y): one-pixel lines may fall either side of a centre.
     bool Near(int x, int y, Color color, int radius = 1) const
     {
@@ -78,7 +72,7 @@ public:
     }
 
 private:
-    Image image;
+    test::Picture image;
 };
 
 class Draw : public ::testing::Test {

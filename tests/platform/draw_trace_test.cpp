@@ -3,6 +3,7 @@
 #include "platform_test.h"
 #include "raylib.h"
 #include "rlgl.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 namespace {
 
 bool Equal(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
-bool Equal(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool Equal(Color a, Color b) { return test::SameColor(a, b); }
 
 TEST(DrawTrace, EachShapeIsOneEventWithItsArguments)
 {

@@ -16,7 +16,7 @@
 
 namespace {
 
-bool Same(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+const auto Same = test::SameColor;
 
 Color PixelAt(const Image &image, int x, int y)
 {

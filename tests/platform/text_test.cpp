@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -18,19 +19,8 @@ constexpr int windowWidth = 1280, windowHeight = 720;
 constexpr Color background{20, 40, 60, 255};
 constexpr Color ink{230, 120, 10, 255};
 
-bool Same(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
-
-// What a frame looks like after drawing, kept as plain pixels.
-struct Frame {
-    int width = 0, height = 0;
-    std::vector<Color> pixels;
-    Color At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
-    bool operator==(const Frame &other) const
-    {
-        return width == other.width && height == other.height &&
-               0 == std::memcmp(pixels.data(), other.pixels.data(), pixels.size() * sizeof(Color));
-    }
-};
+const auto Same = test::SameColor;
+using Frame = test::Picture;
 
 // Ink bounds inside a rectangle, and whether every pixel there is exactly the
 // background or exactly the ink colour.
@@ -64,16 +54,8 @@ Frame DrawFrame(Draw draw)
     BeginDrawing();
     ClearBackground(background);
     draw();
-    Image image = pt::ReadFramebuffer();
+    Frame frame = test::Screenshot();
     EndDrawing();
-    Frame frame;
-    if (image.data) {
-        frame.width = image.width;
-        frame.height = image.height;
-        const auto *p = static_cast<const Color *>(image.data);
-        frame.pixels.assign(p, p + static_cast<size_t>(image.width) * image.height);
-    }
-    UnloadImage(image);
     return frame;
 }
 
@@ -92,26 +74,85 @@ protected:
     void TearDown() override { CloseWindow(); }
 };
 
-const int sizes[] = {10, 20, 25, 30, 40, 50};
-const char *const samples[] = {"SCORE: 00123", "FINAL SCORE: 42", "Premi INVIO per iniziare", "GAME OVER",
-                               "Wig{jy}|", "1", "i", "m,.;'"};
+// The game's own lines, and a few that start or end in the thinnest glyphs.
+const char *const samples[] = {"VORLINGO - Duelkin", "Premi INVIO per iniziare", "SCORE: 01234", "GAME OVER!",
+                               "FINAL SCORE: 123456", "Premi R per riavviare", "GIF RECORDING", "Wig{jy}|",
+                               "1", "i", "m,.;'"};
+const int sizes[] = {10, 13, 20, 25, 30, 40, 50};
+
+// Too wide for the window at 50.
+const char *const controls = "Testa SX (Blu): W,A,S,D | Testa DX (Rossa): Frecce";
 
 }  // namespace
 
 TEST_F(Text, MeasureTextIsTheDrawnWidth)
 {
-    const int x = 37, y = 50;
+    std::vector<std::pair<const char *, int>> cases;
     for (int size : sizes)
-        for (const char *text : samples) {
-            const Frame frame = DrawOne(text, x, y, size);
-            ASSERT_EQ(frame.width, windowWidth);
-            const Extent e = FindInk(frame, 0, 0, frame.width, frame.height);
-            ASSERT_GT(e.inkPixels, 0) << text << " at " << size;
-            EXPECT_EQ(e.left, x) << text << " at " << size;
-            EXPECT_EQ(e.Width(), MeasureText(text, size)) << text << " at " << size;
-            EXPECT_GE(e.top, y) << text << " at " << size;
-            EXPECT_LT(e.bottom, y + size) << text << " at " << size;
+        for (const char *text : samples) cases.emplace_back(text, size);
+    for (int size : {10, 13, 20, 25, 40}) cases.emplace_back(controls, size);
+    const int x = 17, y = 50;
+    for (const auto &[text, size] : cases) {
+        const Frame frame = DrawOne(text, x, y, size);
+        ASSERT_EQ(frame.width, windowWidth);
+        const Extent e = FindInk(frame, 0, 0, frame.width, frame.height);
+        ASSERT_GT(e.inkPixels, 0) << text << " at " << size;
+        EXPECT_EQ(e.left, x) << text << " at " << size;
+        EXPECT_EQ(e.Width(), MeasureText(text, size)) << text << " at " << size;
+        EXPECT_GE(e.top, y) << text << " at " << size;
+        EXPECT_LT(e.bottom, y + size) << text << " at " << size;
+    }
+}
+
+// Each glyph's cell starts at its pen position, the widths and spacings before
+// it truncated to a pixel; a space draws nothing and still advances the pen.
+// Every glyph here has ink in each of its columns.
+TEST_F(Text, GlyphsStandAtTheirPenPositions)
+{
+    struct Case {
+        const char *text;
+        int size;
+        std::vector<std::pair<int, int>> inkColumns;   // [from, to) after the pen's start
+    };
+    const Case cases[] = {
+        {"HHiH", 10, {{0, 6}, {7, 13}, {14, 15}, {16, 22}}},
+        {"HHiH", 13, {{0, 7}, {8, 16}, {17, 18}, {19, 27}}},
+        {"HHiH", 25, {{0, 15}, {17, 32}, {34, 36}, {38, 53}}},
+        {"HHiH", 40, {{0, 24}, {28, 52}, {56, 60}, {64, 88}}},
+        {"I I", 25, {{0, 7}, {19, 26}}},
+        {"I I", 30, {{0, 9}, {24, 33}}},
+    };
+    const int x = 31, y = 40;
+    for (const Case &c : cases) {
+        const Frame frame = DrawOne(c.text, x, y, c.size);
+        std::vector<std::pair<int, int>> runs;
+        for (int column = 0; column < 200; column++) {
+            const bool inked = FindInk(frame, x + column, y, x + column + 1, y + c.size).inkPixels > 0;
+            if (!inked) continue;
+            if (!runs.empty() && runs.back().second == column) runs.back().second++;
+            else runs.emplace_back(column, column + 1);
         }
+        EXPECT_EQ(runs, c.inkColumns) << c.text << " at " << c.size;
+        EXPECT_EQ(MeasureText(c.text, c.size), c.inkColumns.back().second) << c.text << " at " << c.size;
+    }
+}
+
+// Capitals and digits fill the cell's top seven rows; descenders reach below them.
+TEST_F(Text, CapitalsAndDigitsStandOnTheTopSevenRows)
+{
+    const int x = 10, y = 20, size = 20;
+    const std::string tall = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (char c : tall) {
+        const char text[2] = {c, 0};
+        const Extent e = FindInk(DrawOne(text, x, y, size), 0, 0, windowWidth, windowHeight);
+        EXPECT_EQ(e.top, y) << c;
+        EXPECT_EQ(e.bottom, y + 13) << c;
+    }
+    for (char c : std::string("gjpqy,;")) {
+        const char text[2] = {c, 0};
+        const Extent e = FindInk(DrawOne(text, x, y, size), 0, 0, windowWidth, windowHeight);
+        EXPECT_GT(e.bottom, y + 13) << c;
+    }
 }
 
 // Every glyph's ink must start at the pen and end where MeasureText says, or
@@ -119,7 +160,7 @@ TEST_F(Text, MeasureTextIsTheDrawnWidth)
 TEST_F(Text, EveryGlyphMeasuresToItsInk)
 {
     constexpr int cell = 70, perRow = 16;
-    for (int size : {20, 25, 50}) {
+    for (int size : {10, 13, 20, 25, 50}) {
         const Frame frame = DrawFrame([&] {
             for (int c = 33; c <= 126; c++) {
                 const char text[2] = {static_cast<char>(c), 0};
@@ -160,8 +201,8 @@ TEST_F(Text, GlyphPixelsAreExactlyTheTextColour)
     }
 }
 
-// Glyph quads sit on whole pixels, so at a scale of n.5 the same glyph comes
-// out the same at every place on the line.
+// Where a glyph's advance is whole pixels ('H' is 6 units: 9 + 1 at 15), the
+// same glyph comes out the same at every place on the line, fractional scale or not.
 TEST_F(Text, RepeatedGlyphsDrawAlikeAtHalfScales)
 {
     const int x = 20, y = 30;
@@ -266,24 +307,71 @@ TEST(MeasureText, EmptyTextIsZeroWide)
     EXPECT_EQ(MeasureText("\n\n", 20), 0);
 }
 
-TEST(MeasureText, ScalesWithTheSizeInTenths)
+namespace {
+
+// The default font's widths in units, from the space to the tilde.
+const int unitWidths[] = {
+    3, 1, 4, 6, 5, 7, 6, 2, 3, 3, 5, 5, 2, 4, 1, 7,   //   ! " # $ % & ' ( ) * + , - . /
+    5, 2, 5, 5, 5, 5, 5, 5, 5, 5, 1, 1, 3, 4, 3, 6,   // 0 1 2 3 4 5 6 7 8 9 : ; < = > ?
+    7, 6, 6, 6, 6, 6, 6, 6, 6, 3, 5, 6, 5, 7, 6, 6,   // @ A B C D E F G H I J K L M N O
+    6, 6, 6, 6, 7, 6, 7, 7, 6, 6, 6, 2, 7, 2, 3, 5,   // P Q R S T U V W X Y Z [ \ ] ^ _
+    2, 5, 5, 5, 5, 5, 4, 5, 5, 1, 2, 5, 2, 5, 5, 5,   // ` a b c d e f g h i j k l m n o
+    5, 5, 5, 5, 4, 5, 5, 5, 5, 5, 5, 3, 1, 3, 4,      // p q r s t u v w x y z { | } ~
+};
+
+// Sizes below 10 count as 10; the widths scale by a float, the spacing between
+// glyphs by whole pixels.
+int Formula(const std::string &text, int size)
 {
-    for (const char *text : samples) {
-        const int ten = MeasureText(text, 10);
-        EXPECT_GT(ten, 0) << text;
-        EXPECT_EQ(MeasureText(text, 20), 2 * ten) << text;
-        EXPECT_EQ(MeasureText(text, 50), 5 * ten) << text;
-        // Fractional widths are truncated.
-        EXPECT_EQ(MeasureText(text, 25), 5 * ten / 2) << text;
-        EXPECT_EQ(MeasureText(text, 15), 3 * ten / 2) << text;
+    size = std::max(size, 10);
+    int units = 0;
+    for (char c : text) units += unitWidths[c - ' '];
+    const float scale = static_cast<float>(size) / 10.0f;
+    const int gaps = static_cast<int>(text.size()) - 1;
+    return static_cast<int>(static_cast<float>(units) * scale + static_cast<float>(gaps * (size / 10)));
+}
+
+}  // namespace
+
+TEST(MeasureText, EveryCharacterFollowsTheWidthTable)
+{
+    static_assert(sizeof unitWidths / sizeof unitWidths[0] == 95);
+    std::string all;
+    for (char c = ' '; c <= '~'; c++) all += c;
+    for (int size : {1, 8, 10, 13, 15, 20, 25, 30, 37, 40, 50, 64}) {
+        for (char c : all) {
+            const std::string one(1, c), three(3, c);
+            EXPECT_EQ(MeasureText(one.c_str(), size), Formula(one, size)) << "'" << c << "' at " << size;
+            EXPECT_EQ(MeasureText(three.c_str(), size), Formula(three, size)) << "'" << c << "' at " << size;
+        }
+        EXPECT_EQ(MeasureText(all.c_str(), size), Formula(all, size)) << size;
     }
 }
 
-TEST(MeasureText, LongerTextIsWider)
+// Worked out by hand from the width table: units × size / 10, truncated, plus
+// one spacing of size / 10 between each two glyphs.
+TEST(MeasureText, TheGamesLinesMeasureAsWorkedOut)
 {
-    EXPECT_LT(MeasureText("SCORE: 1", 40), MeasureText("SCORE: 10", 40));
-    EXPECT_LT(MeasureText("i", 40), MeasureText("W", 40));
-    EXPECT_EQ(MeasureText("0", 40), MeasureText("8", 40));   // digits share one width, so counters do not jitter
+    const int sizes[] = {8, 10, 13, 20, 25, 30, 40, 50};
+    struct Case {
+        const char *text;
+        int width[8];
+    };
+    const Case cases[] = {
+        {"VORLINGO - Duelkin", {101, 101, 126, 202, 244, 303, 404, 505}},
+        {"Testa SX (Blu): W,A,S,D | Testa DX (Rossa): Frecce", {265, 265, 329, 530, 638, 795, 1060, 1325}},
+        {"Premi INVIO per iniziare", {122, 122, 151, 244, 293, 366, 488, 610}},
+        {"SCORE: 00000", {70, 70, 87, 140, 169, 210, 280, 350}},
+        {"SCORE: 01234", {67, 67, 83, 134, 162, 201, 268, 335}},
+        {"GAME OVER!", {63, 63, 79, 126, 153, 189, 252, 315}},
+        {"FINAL SCORE: 0", {81, 81, 101, 162, 196, 243, 324, 405}},
+        {"FINAL SCORE: 123456", {108, 108, 135, 216, 261, 324, 432, 540}},
+        {"Premi R per riavviare", {109, 109, 135, 218, 262, 327, 436, 545}},
+        {"GIF RECORDING", {81, 81, 101, 162, 196, 243, 324, 405}},
+    };
+    for (const Case &c : cases)
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(MeasureText(c.text, sizes[i]), c.width[i]) << c.text << " at " << sizes[i];
 }
 
 TEST(DrawText, WithoutAWindowOnlyRecords)

@@ -2,6 +2,8 @@
 // generator seeded so the random patterns can be drawn again beside them.
 #include "scene/texture_images.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,7 @@
 #include <string>
 #include <vector>
 
-bool operator==(const Color &a, const Color &b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool operator==(const Color &a, const Color &b) { return test::SameColor(a, b); }
 void PrintTo(const Color &c, std::ostream *os)
 {
     *os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
@@ -18,18 +20,10 @@ void PrintTo(const Color &c, std::ostream *os)
 
 namespace {
 
+using test::Picture;
+
 constexpr int size = 256;
 constexpr unsigned int seed = 20240611;
-
-// Owns an image's pixels for the length of a test.
-struct Pixels {
-    Image image;
-    explicit Pixels(Image made) : image(made) {}
-    ~Pixels() { UnloadImage(image); }
-    Pixels(const Pixels &) = delete;
-    Pixels &operator=(const Pixels &) = delete;
-    Color At(int x, int y) const { return static_cast<const Color *>(image.data)[y * image.width + x]; }
-};
 
 struct Maker {
     std::string name;
@@ -43,12 +37,13 @@ class EveryImage : public testing::TestWithParam<Maker> {};
 TEST_P(EveryImage, IsSquareRgba8WithOneLevelAndOpaque)
 {
     SetRandomSeed(seed);
-    Pixels p(GetParam().make());
-    ASSERT_NE(p.image.data, nullptr);
-    EXPECT_EQ(p.image.width, size);
-    EXPECT_EQ(p.image.height, size);
-    EXPECT_EQ(p.image.mipmaps, 1);
-    EXPECT_EQ(p.image.format, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    const Image image = GetParam().make();
+    ASSERT_NE(image.data, nullptr);
+    EXPECT_EQ(image.width, size);
+    EXPECT_EQ(image.height, size);
+    EXPECT_EQ(image.mipmaps, 1);
+    EXPECT_EQ(image.format, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8);
+    const Picture p = test::TakePicture(image);
     int translucent = 0;
     for (int y = 0; y < size; y++)
         for (int x = 0; x < size; x++) translucent += p.At(x, y).a != 255;
@@ -66,9 +61,9 @@ INSTANTIATE_TEST_SUITE_P(Recipes, EveryImage,
 TEST(GroundImage, HasTwoShadesDarkenedInEveryOtherBandOf32Rows)
 {
     SetRandomSeed(seed);
-    Pixels ground(MakeGroundImage(size));
+    const Picture ground = test::TakePicture(MakeGroundImage(size));
     SetRandomSeed(seed);
-    Pixels noise(GenImageWhiteNoise(size, size, 0.3f));
+    const Picture noise = test::TakePicture(GenImageWhiteNoise(size, size, 0.3f));
 
     const Color speck{2, 128, 18, 255}, grass{2, 118, 18, 255};
     const Color bandSpeck{2, 115, 18, 255}, bandGrass{2, 106, 18, 255};
@@ -89,7 +84,7 @@ TEST(GroundImage, HasTwoShadesDarkenedInEveryOtherBandOf32Rows)
 
 TEST(BrickImage, ListedPixelsAreMortarBrickOrBase)
 {
-    Pixels brick(MakeBrickImage(size));
+    const Picture brick = test::TakePicture(MakeBrickImage(size));
     const Color mortar{60, 40, 20, 255}, base{139, 69, 19, 255};
     const Color palette0{178, 34, 34, 255}, palette1{165, 42, 42, 255};
     const Color palette2{160, 50, 30, 255}, palette3{190, 60, 40, 255};
@@ -119,7 +114,7 @@ TEST(BrickImage, ListedPixelsAreMortarBrickOrBase)
 
 TEST(BrickImage, EveryBrickIs30By62)
 {
-    Pixels brick(MakeBrickImage(size));
+    const Picture brick = test::TakePicture(MakeBrickImage(size));
     const Color base{139, 69, 19, 255};
     // Course 0, column 2 spans x 65..94 and y 1..62, framed by base colour and mortar.
     for (int y = 1; y <= 62; y++)
@@ -133,7 +128,7 @@ bool IsJoint(Color c) { return c == Color{90, 85, 80, 255}; }
 TEST(ConcreteImage, JointsAreTwoPixelsWideEvery64)
 {
     SetRandomSeed(seed);
-    Pixels concrete(MakeConcreteImage(size));
+    const Picture concrete = test::TakePicture(MakeConcreteImage(size));
     for (int line : {0, 1, 64, 65, 128, 129, 192, 193}) {
         for (int i = 0; i < size; i++) {
             EXPECT_TRUE(IsJoint(concrete.At(i, line))) << "row " << line << " at " << i;
@@ -151,9 +146,9 @@ TEST(ConcreteImage, JointsAreTwoPixelsWideEvery64)
 TEST(ConcreteImage, SlabsFollowTheCellsFromTheirPointsToTheBrightest)
 {
     SetRandomSeed(seed);
-    Pixels concrete(MakeConcreteImage(size));
+    const Picture concrete = test::TakePicture(MakeConcreteImage(size));
     SetRandomSeed(seed);
-    Pixels cells(GenImageCellular(size, size, size / 8));
+    const Picture cells = test::TakePicture(GenImageCellular(size, size, size / 8));
 
     auto onJoint = [](int i) { return i % 64 < 2; };
     int points = 0;
@@ -182,9 +177,9 @@ TEST(ConcreteImage, SlabsFollowTheCellsFromTheirPointsToTheBrightest)
 TEST(ConcreteImage, BrighterCellsNeverMakeDarkerConcrete)
 {
     SetRandomSeed(seed);
-    Pixels concrete(MakeConcreteImage(size));
+    const Picture concrete = test::TakePicture(MakeConcreteImage(size));
     SetRandomSeed(seed);
-    Pixels cells(GenImageCellular(size, size, size / 8));
+    const Picture cells = test::TakePicture(GenImageCellular(size, size, size / 8));
 
     // The slab shade is a function of the grey alone, never falling as it rises.
     std::vector<int> red(256, -1), blue(256, -1);
@@ -244,9 +239,9 @@ TEST(PitColor, RampIsContinuousAndNeverFalls)
 TEST(PitImage, EveryPixelIsTheRampOfItsCellGrey)
 {
     SetRandomSeed(seed);
-    Pixels pit(MakePitImage(size));
+    const Picture pit = test::TakePicture(MakePitImage(size));
     SetRandomSeed(seed);
-    Pixels cells(GenImageCellular(size, size, size / 6));
+    const Picture cells = test::TakePicture(GenImageCellular(size, size, size / 6));
     int black = 0;
     for (int y = 0; y < size; y++) {
         for (int x = 0; x < size; x++) {
@@ -260,7 +255,7 @@ TEST(PitImage, EveryPixelIsTheRampOfItsCellGrey)
 
 TEST(StripeImage, DiagonalStripes32PixelsWideAlongARow)
 {
-    Pixels stripe(MakeStripeImage());
+    const Picture stripe = test::TakePicture(MakeStripeImage());
     const Color yellow{255, 200, 0, 255}, purple{100, 20, 140, 255};
     struct Case { int x, y; Color expected; };
     const Case cases[] = {
@@ -273,7 +268,7 @@ TEST(StripeImage, DiagonalStripes32PixelsWideAlongARow)
 
 TEST(StripeImage, RunsFromTopRightToBottomLeft)
 {
-    Pixels stripe(MakeStripeImage());
+    const Picture stripe = test::TakePicture(MakeStripeImage());
     // One step right and one step up land on the same stripe everywhere.
     for (int y = 1; y < size; y++)
         for (int x = 0; x + 1 < size; x++) ASSERT_EQ(stripe.At(x + 1, y - 1), stripe.At(x, y)) << x << ", " << y;

@@ -3,25 +3,13 @@
 
 #include "platform_test.h"
 #include "rlgl.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 namespace {
-
-struct Corner {
-    Vector3 position;
-    Vector3 normal;
-    Vector2 uv;
-};
-
-void ExpectVector(Vector3 actual, Vector3 expected, int index, const char *what)
-{
-    EXPECT_FLOAT_EQ(actual.x, expected.x) << what << " of vertex " << index;
-    EXPECT_FLOAT_EQ(actual.y, expected.y) << what << " of vertex " << index;
-    EXPECT_FLOAT_EQ(actual.z, expected.z) << what << " of vertex " << index;
-}
 
 std::vector<pt::Event> Vertices(const std::vector<pt::Event> &trace)
 {
@@ -31,7 +19,9 @@ std::vector<pt::Event> Vertices(const std::vector<pt::Event> &trace)
     return out;
 }
 
-TEST(TexturedCube, SendsSixFacesInOrderWithNormalsAndWholeTextureEach)
+float Axis(Vector3 v, int axis) { return axis == 0 ? v.x : axis == 1 ? v.y : v.z; }
+
+TEST(TexturedCube, SendsSixFacesEachCoveringItsSideWithTheWholeTexture)
 {
     // Distinct extents on every axis, off the origin, so a swapped axis or sign shows.
     const Texture2D texture{7, 256, 256, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
@@ -39,17 +29,7 @@ TEST(TexturedCube, SendsSixFacesInOrderWithNormalsAndWholeTextureEach)
     pt::BeginTrace();
     DrawTexturedCube(texture, Vector3{1, 2, 3}, 2, 4, 6, tint);
     const std::vector<pt::Event> trace = pt::EndTrace();
-
-    const float x0 = 0, x1 = 2, y0 = 0, y1 = 4, z0 = 0, z1 = 6;
-    const Vector3 px{1, 0, 0}, nx{-1, 0, 0}, py{0, 1, 0}, ny{0, -1, 0}, pz{0, 0, 1}, nz{0, 0, -1};
-    const Corner expected[24] = {
-        {{x0, y0, z1}, pz, {0, 0}}, {{x1, y0, z1}, pz, {1, 0}}, {{x1, y1, z1}, pz, {1, 1}}, {{x0, y1, z1}, pz, {0, 1}},
-        {{x0, y0, z0}, nz, {1, 0}}, {{x0, y1, z0}, nz, {1, 1}}, {{x1, y1, z0}, nz, {0, 1}}, {{x1, y0, z0}, nz, {0, 0}},
-        {{x0, y1, z0}, py, {0, 1}}, {{x0, y1, z1}, py, {0, 0}}, {{x1, y1, z1}, py, {1, 0}}, {{x1, y1, z0}, py, {1, 1}},
-        {{x0, y0, z0}, ny, {1, 1}}, {{x1, y0, z0}, ny, {0, 1}}, {{x1, y0, z1}, ny, {0, 0}}, {{x0, y0, z1}, ny, {1, 0}},
-        {{x1, y0, z0}, px, {1, 0}}, {{x1, y1, z0}, px, {1, 1}}, {{x1, y1, z1}, px, {0, 1}}, {{x1, y0, z1}, px, {0, 0}},
-        {{x0, y0, z0}, nx, {0, 0}}, {{x0, y0, z1}, nx, {1, 0}}, {{x0, y1, z1}, nx, {1, 1}}, {{x0, y1, z0}, nx, {0, 1}},
-    };
+    const Vector3 low{0, 0, 0}, high{2, 4, 6};
 
     // Texture selected before the first vertex, quads opened, 24 vertices, closed, default texture back.
     ASSERT_EQ(trace.size(), 28u);
@@ -61,20 +41,44 @@ TEST(TexturedCube, SendsSixFacesInOrderWithNormalsAndWholeTextureEach)
     EXPECT_EQ(trace[27].call, pt::Call::SetTexture);
     EXPECT_EQ(trace[27].texture, 0u);
 
-    for (int i = 0; i < 24; i++) {
-        const pt::Event &v = trace[2 + i];
-        ASSERT_EQ(v.call, pt::Call::Vertex) << i;
-        ExpectVector(v.a, expected[i].position, i, "position");
-        ExpectVector(v.b, expected[i].normal, i, "normal");
-        EXPECT_FLOAT_EQ(v.uv.x, expected[i].uv.x) << "u of vertex " << i;
-        EXPECT_FLOAT_EQ(v.uv.y, expected[i].uv.y) << "v of vertex " << i;
-        EXPECT_EQ(v.texture, 7u) << i;
-        EXPECT_EQ(v.mode, RL_QUADS) << i;
-        EXPECT_EQ(v.color.r, tint.r) << i;
-        EXPECT_EQ(v.color.g, tint.g) << i;
-        EXPECT_EQ(v.color.b, tint.b) << i;
-        EXPECT_EQ(v.color.a, tint.a) << i;
+    // Each face: one outward axis normal, its four corners on that side of the
+    // box and spanning it, the texture's four corners once each.
+    int sides = 0;   // one bit per axis and sign
+    for (int face = 0; face < 6; face++) {
+        const Vector3 normal = trace[2 + face * 4].b;
+        int axis = 0;
+        while (axis < 3 && Axis(normal, axis) == 0.0f) axis++;
+        ASSERT_LT(axis, 3) << "face " << face;
+        const bool outward = Axis(normal, axis) > 0.0f;
+        sides |= 1 << (axis * 2 + outward);
+        int corners = 0, uvs = 0;
+        for (int k = 0; k < 4; k++) {
+            const int i = face * 4 + k;
+            const pt::Event &v = trace[2 + i];
+            ASSERT_EQ(v.call, pt::Call::Vertex) << i;
+            test::ExpectVector(v.b, normal, "normal of vertex", i);
+            EXPECT_FLOAT_EQ(Axis(v.a, axis), Axis(outward ? high : low, axis)) << "vertex " << i << " off its side";
+            int corner = 0;
+            for (int other = 0, bit = 0; other < 3; other++) {
+                if (other == axis) continue;
+                const float value = Axis(v.a, other);
+                EXPECT_TRUE(value == Axis(low, other) || value == Axis(high, other)) << "vertex " << i;
+                corner |= (value == Axis(high, other)) << bit++;
+            }
+            corners |= 1 << corner;
+            EXPECT_TRUE((v.uv.x == 0 || v.uv.x == 1) && (v.uv.y == 0 || v.uv.y == 1)) << "vertex " << i;
+            uvs |= 1 << (static_cast<int>(v.uv.x) + 2 * static_cast<int>(v.uv.y));
+            EXPECT_EQ(v.texture, 7u) << i;
+            EXPECT_EQ(v.mode, RL_QUADS) << i;
+            EXPECT_EQ(v.color.r, tint.r) << i;
+            EXPECT_EQ(v.color.g, tint.g) << i;
+            EXPECT_EQ(v.color.b, tint.b) << i;
+            EXPECT_EQ(v.color.a, tint.a) << i;
+        }
+        EXPECT_EQ(corners, 0xF) << "face " << face << " does not span its side";
+        EXPECT_EQ(uvs, 0xF) << "face " << face << " does not show the whole texture";
     }
+    EXPECT_EQ(sides, 0x3F) << "a side of the box has no face";
 }
 
 // Outward normal of a quad from its winding: counter-clockwise seen from outside

@@ -3,6 +3,7 @@
 #include "scene/scene.h"
 
 #include "platform_test.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ class TrackScreen : public testing::Test {
 protected:
     static constexpr float distance = 100.0f;   // tiles from z 20 to 220
     static constexpr float trackStart = 20.0f, trackEnd = 220.0f;
-    Image shot{};
+    test::Picture shot;
     Camera3D camera{};
 
     void SetUp() override
@@ -81,7 +82,7 @@ protected:
             Scene scene;
             scene.Follow(distance);
             camera = scene.camera;
-            pt::SetFrameHook([this](int) { shot = pt::ReadFramebuffer(); });
+            pt::SetFrameHook([this](int) { shot = test::Screenshot(); });
             BeginDrawing();
             ClearBackground(SKYBLUE);
             scene.Begin3D();
@@ -89,18 +90,17 @@ protected:
             scene.End3D();
             EndDrawing();
         }
-        ASSERT_NE(shot.data, nullptr);
+        ASSERT_FALSE(shot.pixels.empty());
         ASSERT_EQ(shot.width, width);
         ASSERT_EQ(shot.height, height);
     }
     void TearDown() override
     {
-        UnloadImage(shot);
         pt::Reset();
         CloseWindow();
     }
 
-    Color At(int x, int y) const { return static_cast<const Color *>(shot.data)[y * shot.width + x]; }
+    Color At(int x, int y) const { return shot.At(x, y); }
 
     // What the ground plane shows at one point; markings and their surroundings are left unsure.
     static Seen Classify(bool hit, float x, float z)

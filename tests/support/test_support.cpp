@@ -4,41 +4,72 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <new>
 #include <random>
+#include <thread>
+
+extern char **environ;
 
 namespace {
 std::atomic<std::size_t> allocations{0};
+
+// Filled from inside operator new and delete, so it must not allocate itself.
+constexpr std::size_t heapLogSize = 4096;
+test::HeapEvent heapLog[heapLogSize];
+std::atomic<std::size_t> heapLogged{0};
+std::atomic<bool> heapLogOn{false};
+
+void LogHeap(bool made, const void *block)
+{
+    if (!block || !heapLogOn.load(std::memory_order_relaxed)) return;
+    const std::size_t at = heapLogged.fetch_add(1, std::memory_order_relaxed);
+    if (at < heapLogSize) heapLog[at] = {made, block};
 }
+
+void *Allocate(std::size_t size)
+{
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    void *p = std::malloc(size ? size : 1);
+    LogHeap(true, p);
+    return p;
+}
+
+void Free(void *p)
+{
+    LogHeap(false, p);
+    std::free(p);
+}
+}  // namespace
 
 // Counting every operator new lets a test prove that a code path allocates nothing.
 void *operator new(std::size_t size)
 {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void *p = std::malloc(size ? size : 1)) return p;
+    if (void *p = Allocate(size)) return p;
     throw std::bad_alloc();
 }
 void *operator new[](std::size_t size) { return operator new(size); }
 // The nothrow forms must come from the same allocator as the plain delete
 // below, or a sanitizer build reports every such pair as a mismatch.
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept
-{
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept { return operator new(size, tag); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
-void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
-void operator delete(void *p) noexcept { std::free(p); }
-void operator delete[](void *p) noexcept { std::free(p); }
-void operator delete(void *p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return Allocate(size); }
+void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return Allocate(size); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { Free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { Free(p); }
+void operator delete(void *p) noexcept { Free(p); }
+void operator delete[](void *p) noexcept { Free(p); }
+void operator delete(void *p, std::size_t) noexcept { Free(p); }
+void operator delete[](void *p, std::size_t) noexcept { Free(p); }
 
 namespace test {
 
@@ -60,6 +91,19 @@ ScratchDir::~ScratchDir()
 }
 
 std::size_t AllocationCount() { return allocations.load(std::memory_order_relaxed); }
+
+void BeginHeapLog()
+{
+    heapLogged = 0;
+    heapLogOn = true;
+}
+
+std::vector<HeapEvent> EndHeapLog()
+{
+    heapLogOn = false;
+    const std::size_t count = std::min(heapLogged.load(), heapLogSize);
+    return std::vector<HeapEvent>(heapLog, heapLog + count);
+}
 
 std::filesystem::path SourceDir() { return VORLINGO_SOURCE_DIR; }
 
@@ -85,10 +129,15 @@ void ExpectColor(Color actual, Color expected, const std::string &what, int inde
     EXPECT_EQ(actual.a, expected.a) << Label(what, index);
 }
 
-Picture Screenshot()
+bool Picture::operator==(const Picture &other) const
+{
+    return width == other.width && height == other.height &&
+           std::equal(pixels.begin(), pixels.end(), other.pixels.begin(), other.pixels.end(), SameColor);
+}
+
+Picture TakePicture(Image image)
 {
     Picture picture;
-    Image image = pt::ReadFramebuffer();
     const Color *data = static_cast<const Color *>(image.data);
     picture.width = image.width;
     picture.height = image.height;
@@ -96,6 +145,8 @@ Picture Screenshot()
     UnloadImage(image);
     return picture;
 }
+
+Picture Screenshot() { return TakePicture(pt::ReadFramebuffer()); }
 
 StdoutCapture::StdoutCapture()
     : path(std::filesystem::temp_directory_path() / ("vorlingo-stdout-" + std::to_string(getpid())))
@@ -126,6 +177,83 @@ std::vector<std::string> StdoutCapture::Lines()
     std::ifstream in(path);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
+            const std::string &out, const std::string &err)
+{
+    auto nameOf = [](const std::string &variable) { return variable.substr(0, variable.find('=')); };
+    std::vector<std::string> variables;
+    for (char **entry = environ; *entry; entry++) {
+        const std::string variable = *entry;
+        bool changed = false;
+        for (const std::string &change : environment) changed |= nameOf(change) == nameOf(variable);
+        if (!changed) variables.push_back(variable);
+    }
+    for (const std::string &change : environment)
+        if (change.find('=') != std::string::npos) variables.push_back(change);
+    std::vector<char *> envp;
+    for (std::string &variable : variables) envp.push_back(variable.data());
+    envp.push_back(nullptr);
+    std::vector<std::string> arguments = argv;
+    std::vector<char *> args;
+    for (std::string &argument : arguments) args.push_back(argument.data());
+    args.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (err == out)
+        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = -1;
+    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+int Wait(pid_t pid, std::chrono::seconds limit)
+{
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    int status = 0;
+    for (;;) {
+        const pid_t ended = waitpid(pid, &status, WNOHANG);
+        if (ended == pid) break;
+        if (ended < 0) return -1;
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ChildResult Run(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
+                std::chrono::seconds limit)
+{
+    ChildResult result;
+    const std::string log = ::testing::TempDir() + "vorlingo-child-" + std::to_string(getpid());
+    const pid_t pid = Spawn(argv, environment, log, log);
+    if (pid < 0) return result;
+    result.status = Wait(pid, limit);
+    result.output = ReadFile(log);
+    std::remove(log.c_str());
+    return result;
+}
+
+std::string SelfPath()
+{
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/self/exe", ec).string();
+}
+
+std::string ReadFile(const std::filesystem::path &path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 }  // namespace test

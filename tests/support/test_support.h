@@ -3,6 +3,11 @@
 
 #include "raylib.h"
 
+#include <sys/types.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -28,6 +33,15 @@ private:
 // Heap allocations made through operator new since the program started.
 std::size_t AllocationCount();
 
+// Blocks made by operator new and freed by operator delete while the log is
+// on, in order, from every thread; the first few thousand are kept.
+struct HeapEvent {
+    bool made;
+    const void *block;
+};
+void BeginHeapLog();
+std::vector<HeapEvent> EndHeapLog();
+
 // The repository root, where assets/ lives.
 std::filesystem::path SourceDir();
 
@@ -36,13 +50,23 @@ std::filesystem::path SourceDir();
 void ExpectVector(Vector3 actual, Vector3 expected, const std::string &what, int index = -1);
 void ExpectColor(Color actual, Color expected, const std::string &what, int index = -1);
 inline bool SameRgb(Color a, Color b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
+inline bool SameColor(Color a, Color b) { return SameRgb(a, b) && a.a == b.a; }
+// The largest difference between two colours in any of red, green and blue.
+inline int ColorDistance(Color a, Color b)
+{
+    return std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+}
 
 // A copy of the pixels of a frame, top row first.
 struct Picture {
     int width = 0, height = 0;
     std::vector<Color> pixels;
     Color At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+    bool operator==(const Picture &other) const;
 };
+
+// The pixels of an RGBA8 image, which is unloaded.
+Picture TakePicture(Image image);
 
 // The back buffer as drawn so far (a window must be open).
 Picture Screenshot();
@@ -61,5 +85,27 @@ private:
     std::filesystem::path path;
     int saved = -1;
 };
+
+// Child processes. `environment` changes this process's own for the child:
+// "NAME=value" sets a variable, "NAME" alone removes it.
+// Starts `argv` (its first word looked up in PATH unless it holds a slash) with standard output and standard error going to the files
+// named (the same file for both when they are equal); the pid, or -1.
+pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
+            const std::string &out, const std::string &err);
+// The child's exit code once it ends, or -1 when it did not exit normally or
+// was still running after `limit` (then it is killed).
+int Wait(pid_t pid, std::chrono::seconds limit);
+
+struct ChildResult {
+    int status = -1;     // as Wait returns it
+    std::string output;  // standard output and standard error together
+};
+ChildResult Run(const std::vector<std::string> &argv, const std::vector<std::string> &environment = {},
+                std::chrono::seconds limit = std::chrono::seconds(240));
+
+// This test program, for running one of its cases in a fresh process.
+std::string SelfPath();
+
+std::string ReadFile(const std::filesystem::path &path);
 
 }  // namespace test

@@ -1,0 +1,96 @@
+#!/usr/bin/python3
+"""The page's figures in headless Chromium on SwiftShader, at 1280 x 720.
+
+    bench/bench_web.py BUILD_WEB_DIR
+
+Prints the bytes the page transfers (raw and gzipped), the time from navigation
+to the first drawn title frame (a fresh browser, then reloads), and the frame
+rate the running screen holds with one frame's work time. The running screen
+is timed over keyless runs, Enter or R then no keys until the hit sound: each
+frame between a run's start and hit sounds is a running frame.
+"""
+import gzip
+import pathlib
+import shutil
+import statistics
+import sys
+import tempfile
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' / 'web'))
+from browser_test import HIT, START, Browser, Server  # noqa: E402
+from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
+from selenium.webdriver.common.keys import Keys  # noqa: E402
+
+PAGE_FILES = ['index.html', 'page.js', 'vorlingo.js', 'vorlingo.wasm', 'vorlingo.data']
+RUNNING_SECONDS = 10   # of running screen to time
+
+
+def transfer(root):
+    raw = zipped = 0
+    for name in PAGE_FILES:
+        data = (root / name).read_bytes()
+        raw += len(data)
+        zipped += len(gzip.compress(data, compresslevel=6))
+        print(f'  {name:15} {len(data):9d} bytes, {len(gzip.compress(data, compresslevel=6)):9d} gzipped')
+    print(f'page transfer: {raw} bytes, {zipped} gzipped ({zipped / 1e6:.2f} MB; target under 1 MB)')
+
+
+RELOADS = 5
+
+
+def first_frame(browser, url):
+    browser.driver.get(url)
+    cold = browser.until('vorlingoSeen.firstYieldAt', lambda t: t is not None)
+    warm = []
+    for _ in range(RELOADS):
+        browser.driver.refresh()
+        warm.append(browser.until('vorlingoSeen.firstYieldAt', lambda t: t is not None))
+    print(f'navigation to first title frame: {cold:.0f} ms in a fresh browser, {statistics.median(warm):.0f} ms '
+          f'median of {RELOADS} reloads (target under 1000)')
+
+
+def running_frames(browser):
+    """Frame rate and per-frame work over keyless runs, one after another."""
+    seconds, frames, work = 0.0, 0, []
+    key = Keys.ENTER
+    while seconds < RUNNING_SECONDS:
+        runs = len(browser.sounds(START))
+        ActionChains(browser.driver).key_down(key).perform()
+        browser.frames(2)
+        ActionChains(browser.driver).key_up(key).perform()
+        key = 'r'
+        browser.until_sounds(HIT, runs + 1, timeout=120)
+        start, hit = browser.sounds(START)[-1], browser.sounds(HIT)[-1]
+        times = browser.seen('yieldTimes')
+        works = browser.seen('workTimes')
+        inside = [i for i, t in enumerate(times) if start < t <= hit]
+        if len(inside) < 2:
+            continue
+        seconds += (times[inside[-1]] - times[inside[0]]) / 1000
+        frames += len(inside) - 1
+        work += [works[i - 1] for i in inside if 0 < i <= len(works)]
+    work.sort()
+    print(f'running screen: {frames / seconds:.1f} frames per second held over {seconds:.1f} s (target 60); '
+          f'one frame\'s work {statistics.median(work):.1f} ms median, {work[int(len(work) * 0.95)]:.1f} ms 95th')
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else 'build-web')
+    if not (root / 'vorlingo.wasm').exists():
+        sys.exit(f'{root} holds no built page: run ./dev web-build first')
+    print('== bench_web: the page in headless Chromium (SwiftShader), 1280 x 720')
+    transfer(root)
+    server = Server(root)
+    downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
+    browser = Browser(downloads)
+    try:
+        first_frame(browser, server.url)
+        running_frames(browser)
+    finally:
+        browser.quit()
+        server.close()
+        shutil.rmtree(downloads, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    main()

@@ -1,0 +1,67 @@
+// Screenshots in the browser: the canvas, encoded by the browser's own PNG
+// encoder, is offered as a download. There is no GIF recording here.
+#include "internal.h"
+
+#include <emscripten.h>
+
+#include <cstdio>
+
+// Called before the program yields, so the drawing buffer still holds the frame.
+EM_JS(void, DownloadCanvas, (const char *name), {
+    const fileName = UTF8ToString(name);
+    Module.canvas.toBlob(blob => {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = fileName;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    }, 'image/png');
+});
+
+namespace {
+
+// Downloads cannot see what is already saved, so numbering starts afresh with the page.
+int screenshotCount;
+
+void Download(const char *fileName)
+{
+    rlp::BatchFlush();
+    DownloadCanvas(fileName);
+    TraceLog(LOG_INFO, "CAPTURE: Screenshot saved: %s", fileName);
+}
+
+}  // namespace
+
+void TakeScreenshot(const char *fileName)
+{
+    if (!rlp::Window()) {
+        TraceLog(LOG_WARNING, "CAPTURE: No window to take a screenshot of");
+        return;
+    }
+    const char *base = fileName ? fileName : "";
+    for (const char *c = base; *c; c++)
+        if (*c == '/' || *c == '\\') base = c + 1;
+    if (!*base) {
+        TraceLog(LOG_WARNING, "CAPTURE: No file name for the screenshot");
+        return;
+    }
+    Download(base);
+}
+
+namespace rlp {
+
+void CaptureEndFrame()
+{
+    if (!IsKeyPressed(KEY_F12)) return;
+    if (IsKeyDown(KEY_LEFT_CONTROL)) {
+        TraceLog(LOG_INFO, "CAPTURE: Recording an animated GIF is not available in the browser");
+        return;
+    }
+    char name[32];
+    std::snprintf(name, sizeof name, "screenshot%03i.png", screenshotCount++);
+    Download(name);
+}
+
+void CaptureClose() {}
+
+}  // namespace rlp

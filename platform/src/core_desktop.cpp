@@ -1,0 +1,94 @@
+// What only the desktop build needs: its window and context, how it waits out a
+// frame, and the process guards that let it run the same whatever started it.
+#include "internal.h"
+
+#include <GLFW/glfw3.h>
+
+#include <fcntl.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <chrono>
+#include <iterator>
+#include <thread>
+
+namespace {
+
+constexpr int quitSignals[] = {SIGINT, SIGTERM, SIGHUP};
+struct sigaction actionsBefore[std::size(quitSignals)];
+volatile sig_atomic_t quitSignalled;
+
+void OnQuitSignal(int) { quitSignalled = 1; }
+
+// Runs before anything in the program opens a file or a connection. A standard
+// descriptor left closed would be handed to the next thing opened (the X
+// connection, say) and the log written into it; a log line whose reader has
+// gone must be lost, not the process.
+__attribute__((constructor(101))) void GuardStandardStreams()
+{
+    // Each open takes the lowest free number: the one found missing.
+    for (int fd = 0; fd <= 2; fd++)
+        if (fcntl(fd, F_GETFD) == -1 && errno == EBADF) open("/dev/null", O_RDWR);
+    signal(SIGPIPE, SIG_IGN);
+}
+
+// While a window is open, these end its loop as the close button does, so the
+// program shuts down in order. One the program was started ignoring (nohup,
+// say) stays ignored.
+void CatchQuitSignals()
+{
+    struct sigaction action {};
+    action.sa_handler = OnQuitSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (size_t i = 0; i < std::size(quitSignals); i++) {
+        sigaction(quitSignals[i], &action, &actionsBefore[i]);
+        if (actionsBefore[i].sa_handler == SIG_IGN) sigaction(quitSignals[i], &actionsBefore[i], nullptr);
+    }
+}
+
+void ReleaseQuitSignals()
+{
+    for (size_t i = 0; i < std::size(quitSignals); i++) sigaction(quitSignals[i], &actionsBefore[i], nullptr);
+}
+
+}  // namespace
+
+namespace rlp {
+
+GLFWwindow *BackendOpenWindow(int width, int height, const char *title)
+{
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_RESIZABLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CLIENT_API, GLFW_OPENGL_API);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 3);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 3);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    glfwWindowHint(GLFW_OPENGL_FORWARD_COMPAT, GLFW_TRUE);
+    GLFWwindow *window = glfwCreateWindow(width, height, title, nullptr, nullptr);
+    if (!window) {
+        TraceLog(LOG_ERROR, "WINDOW: Cannot create a window with an OpenGL 3.3 core context");
+        return nullptr;
+    }
+    glfwMakeContextCurrent(window);
+    glfwSwapInterval(0);
+    quitSignalled = 0;
+    CatchQuitSignals();
+    return window;
+}
+
+// Sleeping is coarse, so sleep until shortly before the deadline and spin the rest.
+void BackendWaitFrame(double deadline)
+{
+    constexpr double spinMargin = 0.001;
+    double remaining = deadline - glfwGetTime();
+    if (remaining > spinMargin)
+        std::this_thread::sleep_for(std::chrono::duration<double>(remaining - spinMargin));
+    while (glfwGetTime() < deadline) {}
+}
+
+bool BackendQuitRequested() { return quitSignalled != 0; }
+
+void BackendWindowClosed() { ReleaseQuitSignals(); }
+
+}  // namespace rlp

@@ -1,0 +1,99 @@
+// Installed by the browser tests before the page's own scripts run. It watches
+// the game from outside: the frames it yields, what it writes to the console and
+// the Web Audio sources it starts, and hands over a frame's pixels on request.
+(() => {
+  const seen = window.vorlingoSeen = {
+    lines: [],         // console output, one entry a line
+    yields: 0,         // requestAnimationFrame calls: the game yields once a frame
+    firstYieldAt: null,
+    yieldTimes: [],    // when each yield came, in page milliseconds
+    workTimes: [],     // milliseconds from each resume to the next yield: one frame's work
+    sounds: [],        // {duration, at} of every buffer source started
+    audio: null,       // the AudioContext they play in
+    hidden: 0,         // times the page was hidden
+    pictureWanted: false,
+    pictures: [],      // ImageData of the frames asked for
+    // The box (left, top, right, bottom, count) of one colour's pixels in
+    // rows [top, bottom) and columns [left, right) of a picture; null if none.
+    // Searched here: sending whole frames out would stall the game for long.
+    ink: (picture, [r, g, b], top, bottom, left, right) => {
+      const {data, width} = seen.pictures[picture];
+      let box = null;
+      for (let y = top; y < bottom; y++)
+        for (let x = left, i = (y * width + x) * 4; x < right; x++, i += 4) {
+          if (data[i] !== r || data[i + 1] !== g || data[i + 2] !== b) continue;
+          if (!box) box = [x, y, x, y, 0];
+          box[0] = Math.min(box[0], x);
+          box[2] = Math.max(box[2], x);
+          box[3] = y;
+          box[4]++;
+        }
+      return box;
+    },
+  };
+
+  for (const level of ['log', 'info', 'warn', 'error']) {
+    const original = console[level].bind(console);
+    console[level] = (...args) => {
+      seen.lines.push(args.join(' '));
+      original(...args);
+    };
+  }
+
+  // The game calls requestAnimationFrame right after drawing a frame, before the
+  // browser presents (and clears) it: the only moment its pixels can be read.
+  const requestFrame = window.requestAnimationFrame.bind(window);
+  let resumedAt = null;
+  window.requestAnimationFrame = callback => {
+    const now = performance.now();
+    seen.yields++;
+    if (seen.firstYieldAt === null) seen.firstYieldAt = now;
+    seen.yieldTimes.push(now);
+    if (resumedAt !== null) seen.workTimes.push(now - resumedAt);
+    if (seen.pictureWanted) {
+      seen.pictureWanted = false;
+      const source = document.getElementById('canvas');
+      const copy = document.createElement('canvas');
+      copy.width = source.width;
+      copy.height = source.height;
+      const context = copy.getContext('2d');
+      context.drawImage(source, 0, 0);
+      seen.pictures.push(context.getImageData(0, 0, copy.width, copy.height));
+    }
+    return requestFrame(time => {
+      resumedAt = performance.now();
+      callback(time);
+    });
+  };
+
+  document.addEventListener('visibilitychange', () => {
+    if (document.hidden) seen.hidden++;
+  });
+
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...args) {
+    seen.audio = this.context;
+    seen.sounds.push({duration: this.buffer ? this.buffer.duration : 0, at: performance.now()});
+    return start.apply(this, args);
+  };
+
+  // A test may name a packed file to remove before the game starts.
+  const missing = new URLSearchParams(location.hash.slice(1)).get('remove');
+  if (missing) {
+    let module;
+    Object.defineProperty(window, 'Module', {
+      configurable: true,
+      get: () => module,
+      set: value => {
+        // The game's script assigns the same object again.
+        if (value === module) return;
+        module = value;
+        const initialized = value.onRuntimeInitialized;
+        value.onRuntimeInitialized = () => {
+          FS.unlink(missing);
+          if (initialized) initialized();
+        };
+      },
+    });
+  }
+})();
