@@ -1,5 +1,7 @@
 // A recording outlives whatever ends the program: a signal in the middle of it
 // leaves a GIF that decodes whole, with every frame finished before the end.
+// SIGTERM, SIGINT and SIGHUP close the game as its window's close button does,
+// so it shuts down in order and exits with 0; SIGKILL leaves it no say.
 #include "game/game.h"
 #include "platform_test.h"
 #include "test_support.h"
@@ -53,6 +55,7 @@ struct EndCase {
     int signal;
     int frame;            // the frame the signal comes in
     int finishedFrames;   // GIF frames whose encoding was done by then
+    int status;           // the exit code; -1: killed
 };
 
 void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
@@ -68,6 +71,7 @@ TEST_P(RecordingEnds, LeaveAGifThatDecodesWhole)
                                             {std::string(signalVariable) + "=" + std::to_string(c.signal),
                                              std::string(frameVariable) + "=" + std::to_string(c.frame)});
 
+    EXPECT_EQ(run.status, c.status) << run.output;
     std::ifstream in("screenrec000.gif", std::ios::binary);
     const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     ASSERT_FALSE(bytes.empty()) << run.output;
@@ -84,9 +88,9 @@ INSTANTIATE_TEST_SUITE_P(Signals, RecordingEnds,
                          // Recording frame 0 is the one Left Ctrl+F12 came in. Captures
                          // at recording frames 0, 10, 20 and 30 lie behind frame 36; the
                          // last may still be in progress. The first is written whole at once.
-                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, 36, 3}, EndCase{"SIGINT", SIGINT, 36, 3},
-                                           EndCase{"SIGHUP", SIGHUP, 36, 3}, EndCase{"SIGKILL", SIGKILL, 36, 3},
-                                           EndCase{"SIGKILLAtOnce", SIGKILL, recordPass, 1}),
+                         ::testing::Values(EndCase{"SIGTERM", SIGTERM, 36, 3, 0}, EndCase{"SIGINT", SIGINT, 36, 3, 0},
+                                           EndCase{"SIGHUP", SIGHUP, 36, 3, 0}, EndCase{"SIGKILL", SIGKILL, 36, 3, -1},
+                                           EndCase{"SIGKILLAtOnce", SIGKILL, recordPass, 1, -1}),
                          [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
