@@ -28,4 +28,9 @@ int OpenRegularFile(const char *fileName)
     return fd;
 }
 
+RegularFile::~RegularFile()
+{
+    if (fd >= 0) close(fd);
+}
+
 }  // namespace rlp

@@ -86,7 +86,7 @@ void SeedRandomFromClock();
 // it; false when either fails.
 bool WritePng(int fd, const unsigned char *rgba, int width, int height);
 
-// ---- sound_file_sndfile.cpp (desktop only) ------------------------------------------------
+// ---- sound_file_sndfile.cpp (desktop), sound_file_wav.cpp (web) -----------------------------
 // Decodes a whole file to interleaved 16-bit samples; on failure logs one WARNING naming the file.
 bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &channels, int &rate);
 
@@ -94,6 +94,14 @@ bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &c
 // Opens a file for reading without ever blocking; a descriptor only for a regular
 // file. Otherwise -1, after one WARNING naming the file.
 int OpenRegularFile(const char *fileName);
+// A descriptor from OpenRegularFile, closed when it goes out of scope.
+struct RegularFile {
+    explicit RegularFile(const char *fileName) : fd(OpenRegularFile(fileName)) {}
+    ~RegularFile();
+    RegularFile(const RegularFile &) = delete;
+    RegularFile &operator=(const RegularFile &) = delete;
+    const int fd;   // -1 when refused
+};
 
 // ---- shared helpers --------------------------------------------------------------------
 bool FileExists(const char *fileName);

@@ -2,7 +2,6 @@
 #include "internal.h"
 
 #include <sndfile.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -11,19 +10,6 @@
 #include <vector>
 
 namespace {
-
-// libsndfile is told to leave the descriptor alone, so it is closed here
-// whether the file was taken or refused.
-struct Descriptor {
-    explicit Descriptor(int fd) : fd(fd) {}
-    Descriptor(const Descriptor &) = delete;
-    Descriptor &operator=(const Descriptor &) = delete;
-    ~Descriptor()
-    {
-        if (fd >= 0) close(fd);
-    }
-    const int fd;
-};
 
 // Float files may hold anything, NaN and infinities included: clip to full scale.
 int16_t ToPcm16(float x)
@@ -39,7 +25,8 @@ namespace rlp {
 
 bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &channels, int &rate)
 {
-    const Descriptor source(OpenRegularFile(fileName));
+    // libsndfile is told to leave the descriptor alone; `source` closes it.
+    const RegularFile source(fileName);
     if (source.fd < 0) return false;
     SF_INFO info{};
     std::unique_ptr<SNDFILE, int (*)(SNDFILE *)> file(sf_open_fd(source.fd, SFM_READ, &info, SF_FALSE), sf_close);

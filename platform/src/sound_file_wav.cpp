@@ -12,15 +12,6 @@
 
 namespace {
 
-// Closed here whether the file was taken or refused.
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0) close(fd);
-    }
-};
-
 // Room for the largest sound the decoder keeps, in 32-bit samples, and its header.
 constexpr off_t maxFileBytes = (off_t{128} << 20) + 4096;
 
@@ -58,7 +49,7 @@ namespace rlp {
 
 bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &channels, int &rate)
 {
-    const Descriptor source{OpenRegularFile(fileName)};
+    const RegularFile source(fileName);
     if (source.fd < 0) return false;
     std::vector<unsigned char> bytes;
     if (!ReadWhole(source.fd, fileName, bytes)) return false;
