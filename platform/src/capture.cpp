@@ -396,18 +396,8 @@ void StartRecording()
 
 void TakeScreenshot(const char *fileName)
 {
-    if (!rlp::Window()) {
-        TraceLog(LOG_WARNING, "CAPTURE: No window to take a screenshot of");
-        return;
-    }
-    // Screenshots always land in the working directory.
-    const char *base = fileName ? fileName : "";
-    for (const char *c = base; *c; c++)
-        if (*c == '/' || *c == '\\') base = c + 1;
-    if (!*base) {
-        TraceLog(LOG_WARNING, "CAPTURE: No file name for the screenshot");
-        return;
-    }
+    const char *base = rlp::ScreenshotName(fileName);
+    if (!base) return;
     int fd = ClaimFile(base);
     if (fd < 0) {
         if (errno == EEXIST)

@@ -34,18 +34,7 @@ void Download(const char *fileName)
 
 void TakeScreenshot(const char *fileName)
 {
-    if (!rlp::Window()) {
-        TraceLog(LOG_WARNING, "CAPTURE: No window to take a screenshot of");
-        return;
-    }
-    const char *base = fileName ? fileName : "";
-    for (const char *c = base; *c; c++)
-        if (*c == '/' || *c == '\\') base = c + 1;
-    if (!*base) {
-        TraceLog(LOG_WARNING, "CAPTURE: No file name for the screenshot");
-        return;
-    }
-    Download(base);
+    if (const char *base = rlp::ScreenshotName(fileName)) Download(base);
 }
 
 namespace rlp {
