@@ -179,8 +179,20 @@ std::vector<std::string> StdoutCapture::Lines()
     return lines;
 }
 
+namespace {
+void Redirect(posix_spawn_file_actions_t &actions, int stream, const ChildStream &to)
+{
+    if (!to.file.empty())
+        posix_spawn_file_actions_addopen(&actions, stream, to.file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    else if (to.fd >= 0)
+        posix_spawn_file_actions_adddup2(&actions, to.fd, stream);
+    else
+        posix_spawn_file_actions_addclose(&actions, stream);
+}
+}  // namespace
+
 pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
-            const std::string &out, const std::string &err)
+            const ChildStream &out, const ChildStream &err)
 {
     auto nameOf = [](const std::string &variable) { return variable.substr(0, variable.find('=')); };
     std::vector<std::string> variables;
@@ -202,15 +214,38 @@ pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string>
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (err == out)
+    Redirect(actions, STDOUT_FILENO, out);
+    if (!err.file.empty() && err.file == out.file)
         posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
     else
-        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        Redirect(actions, STDERR_FILENO, err);
+
+    // This process ignores SIGPIPE (it links the layer) and may have been
+    // started ignoring the quit signals: the child gets the default actions
+    // back and nothing blocked, as a shell would start it.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t defaults, none;
+    sigemptyset(&defaults);
+    for (int signal : {SIGPIPE, SIGINT, SIGTERM, SIGHUP}) sigaddset(&defaults, signal);
+    sigemptyset(&none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+
     pid_t pid = -1;
-    const int failed = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+    const int failed = posix_spawnp(&pid, args[0], &actions, &attributes, args.data(), envp.data());
+    posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     return failed ? -1 : pid;
+}
+
+pid_t SpawnGame(std::vector<std::string> environment, const ChildStream &out, const ChildStream &err)
+{
+    const char *sanitizer = std::getenv("ASAN_OPTIONS");
+    environment.push_back("ASAN_OPTIONS=" + (sanitizer ? std::string(sanitizer) + ":" : std::string()) +
+                          "detect_leaks=0");
+    return Spawn({VORLINGO_BINARY_DIR "/vorlingo"}, environment, out, err);
 }
 
 int Wait(pid_t pid, std::chrono::seconds limit)
@@ -236,7 +271,7 @@ ChildResult Run(const std::vector<std::string> &argv, const std::vector<std::str
 {
     ChildResult result;
     const std::string log = ::testing::TempDir() + "vorlingo-child-" + std::to_string(getpid());
-    const pid_t pid = Spawn(argv, environment, log, log);
+    const pid_t pid = Spawn(argv, environment, {log}, {log});
     if (pid < 0) return result;
     result.status = Wait(pid, limit);
     result.output = ReadFile(log);

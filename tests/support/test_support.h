@@ -88,10 +88,24 @@ private:
 
 // Child processes. `environment` changes this process's own for the child:
 // "NAME=value" sets a variable, "NAME" alone removes it.
-// Starts `argv` (its first word looked up in PATH unless it holds a slash) with standard output and standard error going to the files
-// named (the same file for both when they are equal); the pid, or -1.
+
+// One of a child's standard streams: the file named, created afresh; without
+// a name, this process's descriptor `fd`, or closed when that is -1.
+struct ChildStream {
+    std::string file;
+    int fd = -1;
+};
+
+// Starts `argv` (its first word looked up in PATH unless it holds a slash) with
+// standard output and standard error as given (the same file for both when
+// they name one); the pid, or -1.
 pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
-            const std::string &out, const std::string &err);
+            const ChildStream &out, const ChildStream &err);
+// Starts the game, build/vorlingo, as Spawn does. In a sanitized build its own
+// leak check stays off: Mesa's software driver leaves memory behind when the
+// window closes, which would turn the exit code into the sanitizer's; the
+// other tests check the game's memory in-process.
+pid_t SpawnGame(std::vector<std::string> environment, const ChildStream &out, const ChildStream &err);
 // The child's exit code once it ends, or -1 when it did not exit normally or
 // was still running after `limit` (then it is killed).
 int Wait(pid_t pid, std::chrono::seconds limit);
