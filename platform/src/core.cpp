@@ -136,6 +136,22 @@ bool FileExists(const char *fileName)
     return fileName && access(fileName, F_OK) == 0;
 }
 
+const char *ScreenshotName(const char *fileName)
+{
+    if (!Window()) {
+        TraceLog(LOG_WARNING, "CAPTURE: No window to take a screenshot of");
+        return nullptr;
+    }
+    const char *base = fileName ? fileName : "";
+    for (const char *c = base; *c; c++)
+        if (*c == '/' || *c == '\\') base = c + 1;
+    if (!*base) {
+        TraceLog(LOG_WARNING, "CAPTURE: No file name for the screenshot");
+        return nullptr;
+    }
+    return base;
+}
+
 }  // namespace rlp
 
 int pt::FrameCount() { return timing.frameCounter; }

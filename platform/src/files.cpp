@@ -1,4 +1,4 @@
-// Opening files for reading, whatever stands at the name, and naming screenshots.
+// Opening files for reading, whatever stands at the name.
 #include "internal.h"
 
 #include <fcntl.h>
@@ -26,22 +26,6 @@ int OpenRegularFile(const char *fileName)
         return -1;
     }
     return fd;
-}
-
-const char *ScreenshotName(const char *fileName)
-{
-    if (!Window()) {
-        TraceLog(LOG_WARNING, "CAPTURE: No window to take a screenshot of");
-        return nullptr;
-    }
-    const char *base = fileName ? fileName : "";
-    for (const char *c = base; *c; c++)
-        if (*c == '/' || *c == '\\') base = c + 1;
-    if (!*base) {
-        TraceLog(LOG_WARNING, "CAPTURE: No file name for the screenshot");
-        return nullptr;
-    }
-    return base;
 }
 
 RegularFile::~RegularFile()

@@ -94,9 +94,6 @@ bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &c
 // Opens a file for reading without ever blocking; a descriptor only for a regular
 // file. Otherwise -1, after one WARNING naming the file.
 int OpenRegularFile(const char *fileName);
-// The name TakeScreenshot writes under: its base name, since captures always land
-// in the working directory. nullptr, after a WARNING, without a window or a name.
-const char *ScreenshotName(const char *fileName);
 // A descriptor from OpenRegularFile, closed when it goes out of scope.
 struct RegularFile {
     explicit RegularFile(const char *fileName) : fd(OpenRegularFile(fileName)) {}
@@ -108,5 +105,8 @@ struct RegularFile {
 
 // ---- shared helpers --------------------------------------------------------------------
 bool FileExists(const char *fileName);
+// The name TakeScreenshot writes under: its base name, since captures always land
+// in the working directory. nullptr, after a WARNING, without a window or a name.
+const char *ScreenshotName(const char *fileName);
 
 }  // namespace rlp
