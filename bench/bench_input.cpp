@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <numeric>
 #include <cstdio>
 #include <random>
 #include <thread>
@@ -53,7 +54,8 @@ void Inject(const Trial &trial, std::vector<Clock::time_point> &sent, std::atomi
     XFlush(display);
     const KeyCode code = XKeysymToKeycode(display, trial.keysym);
     std::mt19937 random(1234);
-    std::uniform_int_distribution<int> gapMs(150, 350);
+    // Gaps in microseconds, so the presses fall at every phase of the frame alike.
+    std::uniform_int_distribution<int> gapUs(150000, 350000);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
     for (int i = 0; i < trial.presses; i++) {
         sent.push_back(Clock::now());
@@ -62,7 +64,7 @@ void Inject(const Trial &trial, std::vector<Clock::time_point> &sent, std::atomi
         std::this_thread::sleep_for(trial.hold);
         XTestFakeKeyEvent(display, code, False, 0);
         XFlush(display);
-        std::this_thread::sleep_for(std::chrono::milliseconds(gapMs(random)));
+        std::this_thread::sleep_for(std::chrono::microseconds(gapUs(random)));
     }
     XCloseDisplay(display);
     done = true;
@@ -92,10 +94,11 @@ void Run(const Trial &trial)
         if (first != seen.end() && beforeNext) latencies.push_back(Ms(*first - sent[i]));
     }
     std::sort(latencies.begin(), latencies.end());
-    std::printf("%-38s seen %2zu of %2zu", trial.name, latencies.size(), sent.size());
+    std::printf("%-38s seen %3zu of %3zu", trial.name, latencies.size(), sent.size());
     if (!latencies.empty())
-        std::printf("   press to update: median %5.1f ms   max %5.1f ms", latencies[latencies.size() / 2],
-                    latencies.back());
+        std::printf("   press to update: median %5.1f ms   mean %5.1f ms   max %5.1f ms",
+                    latencies[latencies.size() / 2],
+                    std::accumulate(latencies.begin(), latencies.end(), 0.0) / latencies.size(), latencies.back());
     std::printf("\n");
 }
 
@@ -122,10 +125,12 @@ int main()
     }
     SetExitKey(KEY_NULL);
     SetTargetFPS(60);
+    // A press at a random moment waits up to a frame for the next poll, so the
+    // median of a few dozen presses wanders by a millisecond: take a hundred.
     std::printf("Input through XTEST at 60 fps\n");
-    Run({"held presses, light frame", XK_a, KEY_A, std::chrono::milliseconds(40), 40,
+    Run({"held presses, light frame", XK_a, KEY_A, std::chrono::milliseconds(40), 100,
          std::chrono::milliseconds(0)});
-    Run({"held presses, 12 ms of work per frame", XK_a, KEY_A, std::chrono::milliseconds(40), 40,
+    Run({"held presses, 12 ms of work per frame", XK_a, KEY_A, std::chrono::milliseconds(40), 100,
          std::chrono::milliseconds(12)});
     Run({"taps held 5 ms, light frame", XK_b, KEY_B, std::chrono::milliseconds(5), 30,
          std::chrono::milliseconds(0)});
