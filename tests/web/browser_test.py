@@ -187,20 +187,25 @@ START, HIT, JUMP = sound_seconds('start.wav'), sound_seconds('hit.wav'), sound_s
 first_run_seconds = {}   # load -> seconds from the start sound to the hit sound of the keyless first run
 
 
-class FirstLoad(unittest.TestCase):
-    """The whole journey through one page load; the tests run in name order."""
+class PageLoad(unittest.TestCase):
+    """One browser and one load of the page (plus `hash`) for all of a class's tests."""
+    hash = ''
 
     @classmethod
     def setUpClass(cls):
         cls.downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
         cls.browser = Browser(cls.downloads)
-        cls.browser.driver.get(SERVER.url)
+        cls.browser.driver.get(SERVER.url + cls.hash)
         cls.browser.until('vorlingoSeen.yields', lambda n: n >= 3)
 
     @classmethod
     def tearDownClass(cls):
         cls.browser.quit()
         shutil.rmtree(cls.downloads, ignore_errors=True)
+
+
+class FirstLoad(PageLoad):
+    """The whole journey through one page load; the tests run in name order."""
 
     def test_1_page_shows_the_title_screen_ready_for_keys(self):
         driver = self.browser.driver
@@ -280,20 +285,9 @@ class FirstLoad(unittest.TestCase):
         self.assertEqual(self.browser.lines('WINDOW: Closed'), ['INFO: WINDOW: Closed'])
 
 
-class LoadWithoutJumpSound(unittest.TestCase):
+class LoadWithoutJumpSound(PageLoad):
     """A second load whose packed data lacks jump.wav."""
-
-    @classmethod
-    def setUpClass(cls):
-        cls.downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
-        cls.browser = Browser(cls.downloads)
-        cls.browser.driver.get(SERVER.url + '#remove=/assets/sounds/jump.wav')
-        cls.browser.until('vorlingoSeen.yields', lambda n: n >= 3)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        shutil.rmtree(cls.downloads, ignore_errors=True)
+    hash = '#remove=/assets/sounds/jump.wav'
 
     def test_1_missing_file_gives_one_warning_and_the_others_load(self):
         warnings = self.browser.lines('WARNING')
