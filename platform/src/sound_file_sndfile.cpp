@@ -1,25 +1,13 @@
 // Whole-file sound decoding with libsndfile, for the desktop build.
 #include "internal.h"
+#include "wav.h"
 
 #include <sndfile.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
-
-namespace {
-
-// Float files may hold anything, NaN and infinities included: clip to full scale.
-int16_t ToPcm16(float x)
-{
-    if (std::isnan(x)) return 0;
-    long v = std::lround(std::clamp(x, -1.0f, 1.0f) * 32768.0f);
-    return static_cast<int16_t>(std::min(v, 32767L));
-}
-
-}  // namespace
 
 namespace rlp {
 
@@ -61,7 +49,7 @@ bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &c
     while (done < info.frames) {
         sf_count_t got = sf_readf_float(file.get(), chunk, std::min(chunkFrames, info.frames - done));
         if (got <= 0) break;
-        std::transform(chunk, chunk + got * info.channels, samples.begin() + done * info.channels, ToPcm16);
+        std::transform(chunk, chunk + got * info.channels, samples.begin() + done * info.channels, Pcm16FromFloat);
         done += got;
     }
     if (done == 0) {

@@ -22,14 +22,6 @@ std::uint32_t Le32(const unsigned char *p)
 
 bool IsId(const unsigned char *p, const char *id) { return std::memcmp(p, id, 4) == 0; }
 
-// Float files may hold anything, NaN and infinities included: clip to full scale.
-int16_t FromFloat(float x)
-{
-    if (std::isnan(x)) return 0;
-    long v = std::lround(std::clamp(x, -1.0f, 1.0f) * 32768.0f);
-    return static_cast<int16_t>(std::min(v, 32767L));
-}
-
 // Integer samples keep their top 16 bits; 8-bit ones are unsigned around 128.
 int16_t Sample(const unsigned char *p, unsigned bits, bool isFloat)
 {
@@ -37,7 +29,7 @@ int16_t Sample(const unsigned char *p, unsigned bits, bool isFloat)
         const std::uint32_t word = Le32(p);
         float x;
         std::memcpy(&x, &word, sizeof x);
-        return FromFloat(x);
+        return rlp::Pcm16FromFloat(x);
     }
     switch (bits) {
     case 8: return static_cast<int16_t>((p[0] - 128) * 256);
@@ -57,6 +49,15 @@ std::string Sentence(const char *format, unsigned value)
 }  // namespace
 
 namespace rlp {
+
+// Float files may hold anything, NaN and infinities included: clip to full scale.
+int16_t Pcm16FromFloat(float x)
+{
+    if (std::isnan(x)) return 0;
+    long v = std::lround(std::clamp(x, -1.0f, 1.0f) * 32768.0f);
+    return static_cast<int16_t>(std::min(v, 32767L));
+}
+
 
 std::string DecodeWav(const unsigned char *data, std::size_t size, WavSound &sound)
 {

@@ -14,6 +14,10 @@ struct WavSound {
     int rate = 0;
 };
 
+// A float sample as 16-bit PCM, NaN as silence and anything beyond full scale
+// clipped: shared by every decoder, whatever the file held.
+int16_t Pcm16FromFloat(float x);
+
 // Decodes integer PCM of 8, 16, 24 or 32 bits or 32-bit float, mono or stereo.
 // Returns an empty string on success, otherwise why the bytes cannot play, as a
 // sentence for the log.
