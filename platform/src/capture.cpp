@@ -263,9 +263,11 @@ void Commit(Recording &r)
     r.pending.clear();
 }
 
-// Fills in the delay of the frame in progress, in the file once it is there.
-void SetDelay(Recording &r, long centiseconds)
+// Fills in the delay of the frame in progress, in the file once it is there: the
+// time recorded since the last stamp, in hundredths of a second.
+void SetDelay(Recording &r)
 {
+    const long centiseconds = std::clamp(std::lround(r.seconds * 100) - r.stamped, 0L, 65535L);
     const GifByteType field[2] = {GifByteType(centiseconds & 0xff), GifByteType(centiseconds >> 8)};
     if (r.delayAt >= r.committed)
         std::copy_n(field, 2, r.pending.begin() + (r.delayAt - r.committed));
@@ -278,9 +280,8 @@ void SetDelay(Recording &r, long centiseconds)
 void StampDelay(Recording &r)
 {
     if (r.delayAt < 0 || r.failed) return;
-    const long now = std::lround(r.seconds * 100);
-    SetDelay(r, std::clamp(now - r.stamped, 0L, 65535L));
-    r.stamped = now;
+    SetDelay(r);
+    r.stamped = std::lround(r.seconds * 100);
     r.delayAt = -1;
 }
 
@@ -295,7 +296,7 @@ void EncodeRows(Recording &r, int rows)
         r.failed = true;
     r.rowsEncoded += rows;
     if (r.rowsEncoded < r.height || r.failed) return;
-    SetDelay(r, std::clamp(std::lround(r.seconds * 100) - r.stamped, 0L, 65535L));
+    SetDelay(r);
     Commit(r);
 }
 
