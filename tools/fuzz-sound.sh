@@ -14,7 +14,7 @@ mkdir -p "$out/corpus" "$out/findings"
 clang++ -std=c++20 -g -O1 -Wall -Wextra \
     -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
     -Iplatform/include -Iplatform/src \
-    tests/fuzz/fuzz_load_sound.cpp platform/src/audio.cpp platform/src/sound_file_sndfile.cpp platform/src/files.cpp \
+    tests/fuzz/fuzz_load_sound.cpp platform/src/audio.cpp platform/src/desktop/sound_file.cpp platform/src/files.cpp \
     platform/src/wav.cpp \
     $(pkg-config --cflags --libs sndfile openal) \
     -o "$out/fuzz_load_sound"

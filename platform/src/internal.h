@@ -22,7 +22,7 @@ void SetHeldKeys(const std::vector<int> &keys);
 void RequestClose();              // WindowShouldClose() is true from now on
 void ResetInput();                // nothing held now or last frame; no close request
 
-// ---- core_desktop.cpp / core_web.cpp: what differs between the backends ----
+// ---- desktop/core.cpp, web/core.cpp: what differs between the backends ------------
 // Creates the window with the backend's GL context current (desktop: GL 3.3 core, not resizable,
 // swap interval 0); nullptr on failure, logged.
 GLFWwindow *BackendOpenWindow(int width, int height, const char *title);
@@ -72,7 +72,7 @@ int BatchLastFrameDrawCalls();
 bool FontInit();                  // uploads the built-in font's texture
 void FontShutdown();
 
-// ---- capture.cpp ----------------------------------------------------------------------
+// ---- desktop/capture.cpp, web/capture.cpp -----------------------------------------------
 // Called by EndDrawing after the frame is drawn, before it is presented: F12 and
 // Ctrl+F12 handling, the recording label, GIF frame capture.
 void CaptureEndFrame();
@@ -81,12 +81,12 @@ void CaptureClose();              // finishes a recording still running at Close
 // ---- image.cpp ------------------------------------------------------------------------
 void SeedRandomFromClock();
 
-// ---- png.cpp (desktop only) -------------------------------------------------------------
+// ---- desktop/png.cpp ---------------------------------------------------------------------
 // Writes RGBA8 pixels (top row first) as a PNG onto the descriptor and closes
 // it; false when either fails.
 bool WritePng(int fd, const unsigned char *rgba, int width, int height);
 
-// ---- sound_file_sndfile.cpp (desktop), sound_file_wav.cpp (web) -----------------------------
+// ---- desktop/sound_file.cpp (libsndfile), web/sound_file.cpp (DecodeWav) -------------------
 // Decodes a whole file to interleaved 16-bit samples; on failure logs one WARNING naming the file.
 bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &channels, int &rate);
 
