@@ -1,0 +1,145 @@
+"""Drives the page in headless Chromium for the browser tests and the page's
+benchmark: a static server for the built page on 127.0.0.1, one Chromium with
+page_hooks.js installed, and what a caller asks of the page (frames, pictures,
+sounds, console lines).
+"""
+import functools
+import http.server
+import pathlib
+import shutil
+import tempfile
+import threading
+import wave
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.action_chains import ActionChains
+from selenium.webdriver.support.wait import WebDriverWait
+
+HERE = pathlib.Path(__file__).resolve().parent
+SOUNDS = HERE.parent.parent / 'assets' / 'sounds'
+WIDTH, HEIGHT = 1280, 720
+
+SKYBLUE = (102, 191, 255)
+DARKBLUE = (0, 82, 172)
+DARKGRAY = (80, 80, 80)
+RED = (230, 41, 55)
+BLACK = (0, 0, 0)
+BLUE = (0, 121, 241)
+
+# Debian's Chromium renders WebGL 2 on SwiftShader when headless; the rest keeps
+# it off the network and away from any profile but a fresh one.
+CHROMIUM_FLAGS = ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader',
+                  '--disable-background-networking', '--disable-component-update', '--disable-sync',
+                  '--no-first-run', '--window-size=1400,1000']
+
+
+def sound_seconds(name):
+    with wave.open(str(SOUNDS / name)) as w:
+        return w.getnframes() / w.getframerate()
+
+
+class Server:
+    """build-web/ over HTTP on a free port of 127.0.0.1."""
+
+    def __init__(self, root):
+        handler = functools.partial(Quiet, directory=str(root))
+        self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
+        self.url = f'http://127.0.0.1:{self.httpd.server_address[1]}/'
+        threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
+
+    def close(self):
+        self.httpd.shutdown()
+        self.httpd.server_close()
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+class Picture:
+    """A frame the game drew, kept in the page."""
+
+    def __init__(self, driver, index):
+        self.driver = driver
+        self.index = index
+
+    def at(self, x, y):
+        box = self.driver.execute_script(
+            f'const {{data}} = vorlingoSeen.pictures[{self.index}]; const i = ({y} * {WIDTH} + {x}) * 4;'
+            'return [data[i], data[i + 1], data[i + 2]]')
+        return tuple(box)
+
+    def ink(self, colour, top, bottom, left=0, right=WIDTH):
+        """(left, top, right, bottom, count) of the pixels of one colour in a band, or None."""
+        box = self.driver.execute_script('return vorlingoSeen.ink(...arguments)', self.index, list(colour),
+                                         max(top, 0), min(bottom, HEIGHT), max(left, 0), min(right, WIDTH))
+        return tuple(box) if box else None
+
+
+class Browser:
+    """One Chromium with the hooks installed, and what a test asks of the page."""
+
+    def __init__(self, downloads, flags=()):
+        options = webdriver.ChromeOptions()
+        options.binary_location = '/usr/bin/chromium'
+        for flag in CHROMIUM_FLAGS + list(flags) + ['--user-data-dir=' + tempfile.mkdtemp(prefix='vorlingo-chromium-')]:
+            options.add_argument(flag)
+        self.profile = options.arguments[-1].split('=', 1)[1]
+        self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+        self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                    {'source': (HERE / 'page_hooks.js').read_text()})
+        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+
+    def quit(self):
+        self.driver.quit()
+        shutil.rmtree(self.profile, ignore_errors=True)
+
+    def seen(self, what):
+        return self.driver.execute_script('return vorlingoSeen.' + what)
+
+    def until(self, what, condition, timeout=30):
+        """Polls the page until condition(value) holds; returns the value."""
+        try:
+            return WebDriverWait(self.driver, timeout, poll_frequency=0.05).until(
+                lambda _: (lambda v: v if condition(v) else None)(self.driver.execute_script('return ' + what)))
+        except TimeoutException:
+            raise AssertionError(f'timed out waiting on {what}: last {self.driver.execute_script("return " + what)!r}')
+
+    def frames(self, count):
+        """Lets the game draw `count` more frames."""
+        target = self.seen('yields') + count
+        self.until('vorlingoSeen.yields', lambda n: n >= target)
+
+    def picture(self):
+        index = self.driver.execute_script('vorlingoSeen.pictureWanted = true; return vorlingoSeen.pictures.length')
+        self.until('vorlingoSeen.pictures.length', lambda n: n > index)
+        return Picture(self.driver, index)
+
+    def hold(self, key, frames=3):
+        """Holds a key over a few frames, as a hand does: the game reads keys once
+        a frame, so a press and release between two frames goes unseen. Returns
+        the picture of the last frame drawn while it was held."""
+        ActionChains(self.driver).key_down(key).perform()
+        self.frames(frames)
+        picture = self.picture()
+        ActionChains(self.driver).key_up(key).perform()
+        return picture
+
+    def sounds(self, seconds):
+        """Start times of the buffer sources of that length, in page milliseconds."""
+        return [s['at'] for s in self.seen('sounds') if abs(s['duration'] - seconds) < 1e-3]
+
+    def until_sounds(self, seconds, count, timeout=30):
+        """Waits until `count` sources of that length have started; their start times."""
+        return [s['at'] for s in self.until(
+            f'vorlingoSeen.sounds.filter(s => Math.abs(s.duration - {seconds}) < 1e-3)',
+            lambda started: len(started) >= count, timeout)]
+
+    def lines(self, text):
+        return [line for line in self.seen('lines') if text in line]
+
+
+START, HIT, JUMP = sound_seconds('start.wav'), sound_seconds('hit.wav'), sound_seconds('jump.wav')
