@@ -52,7 +52,7 @@ def first_frame(browser, url):
 def running_frames(browser):
     """Frame rate and per-frame work over keyless runs, one after another."""
     seconds, frames, work = 0.0, 0, []
-    key = Keys.ENTER
+    key = Keys.RETURN
     while seconds < RUNNING_SECONDS:
         runs = len(browser.sounds(START))
         ActionChains(browser.driver).key_down(key).perform()
