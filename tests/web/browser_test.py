@@ -316,7 +316,9 @@ class TouchLoad(PageLoad):
         self.browser.touch('touchStart', (x - 20, y), (x + 20, y))
         self.browser.touch('touchMove', (x - 200, y), (x + 200, y))
         self.browser.touch('touchEnd')
-        self.browser.frames(10)
+        # Ten more frames of the game, or another page.
+        target = self.browser.seen('yields') + 10
+        self.browser.until(f'location.href !== {url!r} || vorlingoSeen.yields >= {target}', bool)
         self.assertEqual(driver.current_url, url)
         self.assertEqual(driver.execute_script('return history.length'), history)
         self.assertEqual(driver.execute_script('return [scrollX, scrollY, visualViewport.scale]'), [0, 0, 1])
