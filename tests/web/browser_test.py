@@ -22,10 +22,10 @@ stands in for the gamepads.
 import base64
 import pathlib
 import shutil
-import time
 import struct
 import sys
 import tempfile
+import time
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
@@ -201,11 +201,15 @@ class LoadWithoutJumpSound(PageLoad):
         self.assertEqual(len(self.browser.lines('] Loaded')), 4)
 
     def test_2_a_hidden_page_pauses_the_first_run_which_then_meets_the_same_rows(self):
-        # No picture taken before the page hides: reading one back holds up a frame.
+        # The other tab is opened first, so that it comes to the front at once
+        # when the run has begun; opening it pauses the title screen.
+        other = self.browser.other_tab()
+        self.browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d != 'none')
+        self.browser.press('ShiftLeft', 'Shift', 16)
         self.browser.press('Enter', 'Enter', 13)
         started = self.browser.until_sounds(START, 1)[0]
-        self.browser.hide_page(5)
-        self.assertEqual(self.browser.seen('hidden'), 1, 'the page never went out of sight')
+        self.browser.hide_page(5, other)
+        self.assertEqual(self.browser.seen('hidden'), 2, 'the page never went out of sight')
         # Back in sight the run waits, paused, until the player goes on.
         self.assertTrue(displayed(self.browser.driver, '#pause'), 'no pause note')
         frames = self.browser.seen('yields')
@@ -213,13 +217,14 @@ class LoadWithoutJumpSound(PageLoad):
         self.assertEqual(self.browser.seen('yields'), frames, 'the game drew frames while paused')
         self.assertEqual(self.browser.sounds(HIT), [], 'the run ended while paused')
         # The first frame after the pause is an ordinary one: the run goes on.
+        # Five seconds counted there would take the crawler some 80 units on at once.
         pictures = self.browser.driver.execute_script('vorlingoSeen.pictureWanted = true;'
                                                       'return vorlingoSeen.pictures.length')
         ActionChains(self.browser.driver).key_down(Keys.SHIFT).key_up(Keys.SHIFT).perform()
         self.browser.until('vorlingoSeen.pictures.length', lambda n: n > pictures)
         self.assertFalse(displayed(self.browser.driver, '#pause'), 'the pause note stayed')
-        self.assertIsNotNone(Picture(self.browser.driver, pictures).ink(BLUE, 0, HEIGHT),
-                             'the run ended on going on')
+        after = Picture(self.browser.driver, pictures)
+        self.assertIsNotNone(after.ink(BLUE, 0, HEIGHT), 'the run ended on going on')
 
         hit = self.browser.until_sounds(HIT, 1, timeout=120)[0]
         times = self.browser.seen('yieldTimes')

@@ -146,15 +146,14 @@ class Browser:
         raise AssertionError('no frame of a run came')
 
     def until_picture(self, condition, what, timeout=30):
-        """Pictures of the coming frames until one meets `condition`; fails if
-        the run ends first."""
-        hits = len(self.sounds(HIT))
+        """Pictures of the coming frames of a run until one meets `condition`;
+        fails once a frame shows no run (no blue head)."""
         deadline = time.monotonic() + timeout
         while time.monotonic() < deadline:
             picture = self.picture()
             if condition(picture):
                 return picture
-            if len(self.sounds(HIT)) > hits:
+            if not picture.ink(BLUE, 0, HEIGHT):
                 raise AssertionError(f'the run ended before {what}')
         raise AssertionError(f'timed out waiting until {what}')
 
@@ -199,14 +198,23 @@ class Browser:
         self.touch('touchStart', self.centre(selector))
         self.touch('touchEnd')
 
-    def hide_page(self, seconds):
-        """Brings another tab to the front for that long, then this page again."""
-        game = self.driver.current_window_handle
+    def other_tab(self):
+        """Opens a blank tab and comes back to the page: the tab to bring to
+        the front later, at once."""
+        page = self.driver.current_window_handle
         self.driver.switch_to.new_window('tab')
         self.driver.get('about:blank')
+        other = self.driver.current_window_handle
+        self.driver.switch_to.window(page)
+        self.until('document.visibilityState', lambda state: state == 'visible')
+        return other
+
+    def hide_page(self, seconds, other):
+        """Brings the other tab to the front for that long, then this page again."""
+        page = self.driver.current_window_handle
+        self.driver.switch_to.window(other)
         time.sleep(seconds)
-        self.driver.close()
-        self.driver.switch_to.window(game)
+        self.driver.switch_to.window(page)
         self.until('document.visibilityState', lambda state: state == 'visible')
 
     def gamepad(self, buttons=(), axes=(0, 0, 0, 0)):
