@@ -5,11 +5,13 @@
 
 Prints the bytes the page transfers (raw and gzipped), the time from navigation
 to the first drawn title frame (a fresh browser, then reloads), and the frame
-rate the running screen holds with one frame's work time. The running screen
-is timed over keyless runs, Enter or R then no keys until the hit sound: each
-frame between a run's start and hit sounds is a running frame.
+rate the running screen holds with one frame's work time, without the touch
+pads and with them shown over the canvas, run by run in turn. The running
+screen is timed over keyless runs, Enter or R then no keys until the hit sound:
+each frame between a run's start and hit sounds is a running frame.
 """
 import gzip
+import itertools
 import pathlib
 import shutil
 import statistics
@@ -21,7 +23,7 @@ from page_driver import HIT, START, Browser, Server  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
-PAGE_FILES = ['index.html', 'page.js', 'vorlingo.js', 'vorlingo.wasm', 'vorlingo.data']
+PAGE_FILES = ['index.html', 'controls.js', 'page.js', 'vorlingo.js', 'vorlingo.wasm', 'vorlingo.data']
 RUNNING_SECONDS = 10   # of running screen to time
 
 
@@ -49,11 +51,30 @@ def first_frame(browser, url):
           f'median of {RELOADS} reloads (target under 1000)')
 
 
+class Running:
+    """Running frames, their time and their work, summed over runs."""
+
+    def __init__(self):
+        self.seconds, self.frames, self.work = 0.0, 0, []
+
+    def report(self, what):
+        work = sorted(self.work)
+        print(f'running screen, {what}: {self.frames / self.seconds:.1f} frames per second held over '
+              f'{self.seconds:.1f} s (target 60); one frame\'s work {statistics.median(work):.1f} ms median, '
+              f'{work[int(len(work) * 0.95)]:.1f} ms 95th')
+
+
 def running_frames(browser):
-    """Frame rate and per-frame work over keyless runs, one after another."""
-    seconds, frames, work = 0.0, 0, []
-    key = Keys.ENTER
-    while seconds < RUNNING_SECONDS:
+    """Frame rate and per-frame work over keyless runs, one after another, the
+    touch pads shown over the canvas in every other run, so that both halves
+    share whatever else the machine is doing."""
+    plain, padded = Running(), Running()
+    key = Keys.RETURN
+    for run in itertools.count():
+        if min(plain.seconds, padded.seconds) >= RUNNING_SECONDS:
+            break
+        timing = padded if run % 2 else plain
+        browser.driver.execute_script("document.body.classList.toggle('touch', arguments[0])", timing is padded)
         runs = len(browser.sounds(START))
         ActionChains(browser.driver).key_down(key).perform()
         browser.frames(2)
@@ -66,12 +87,11 @@ def running_frames(browser):
         inside = [i for i, t in enumerate(times) if start < t <= hit]
         if len(inside) < 2:
             continue
-        seconds += (times[inside[-1]] - times[inside[0]]) / 1000
-        frames += len(inside) - 1
-        work += [works[i - 1] for i in inside if 0 < i <= len(works)]
-    work.sort()
-    print(f'running screen: {frames / seconds:.1f} frames per second held over {seconds:.1f} s (target 60); '
-          f'one frame\'s work {statistics.median(work):.1f} ms median, {work[int(len(work) * 0.95)]:.1f} ms 95th')
+        timing.seconds += (times[inside[-1]] - times[inside[0]]) / 1000
+        timing.frames += len(inside) - 1
+        timing.work += [works[i - 1] for i in inside if 0 < i <= len(works)]
+    plain.report('no pads')
+    padded.report('touch pads shown')
 
 
 def main():

@@ -1,17 +1,23 @@
 #!/usr/bin/python3
-"""The browser build in a real headless Chromium, driven through WebDriver.
+"""The browser build in a real headless Chromium, driven through WebDriver and
+the DevTools protocol.
 
     tests/web/browser_test.py BUILD_WEB_DIR
 
 Serves the built page from 127.0.0.1 and plays it as a person would, one page
 load serving several checks: the title, a run started with Enter, the first run
 ending on the game-over screen with no keys, R, a held key moving the blue head,
-the capture keys, Escape and the closed page. A second load, with one sound
-file taken out of the packed data, checks that it plays as silence with one
-WARNING, that the loop survives the tab losing focus and that the first run
-meets the same rows as in the first load. A browser without WebGL 2 gets a
-message. page_driver.py drives the browser; page_hooks.js watches the page
-from outside: frames, console lines, Web Audio sources, a frame's pixels.
+keys read by their place as an AZERTY keyboard sends them, the capture keys,
+Escape, the closed page and its button. A second load, with one sound file
+taken out of the packed data, hides the page for a while in the first run
+(which then meets the same rows as in the first load, the hidden time left
+out), plays the missing sound as silence and loses focus with a key held.
+Further loads play by touch on an emulated touch screen and with a gamepad,
+load over a slow link and without the packed data, and check that a normal
+load asks for nothing that fails. A browser without WebGL 2 gets a message.
+page_driver.py drives the browser; page_hooks.js watches the page from
+outside: frames, console lines, Web Audio sources, a frame's pixels, and it
+stands in for the gamepads.
 """
 import base64
 import pathlib
@@ -19,14 +25,15 @@ import shutil
 import struct
 import sys
 import tempfile
+import time
 import unittest
 
 from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.wait import WebDriverWait
 
-from page_driver import (BLACK, BLUE, DARKBLUE, DARKGRAY, HEIGHT, HIT, JUMP, RED, SKYBLUE, START, WIDTH, Browser,
-                         Server)
+from page_driver import (BLACK, BLUE, DARKBLUE, DARKGRAY, HEIGHT, HIT, JUMP, PAD_KEYS, RED, SKYBLUE, START, VIOLET,
+                         WIDTH, Browser, Picture, Server, centre_x)
 
 
 def assert_centred(test, box, what):
@@ -55,6 +62,11 @@ def assert_title(test, picture):
     test.assertEqual(picture.at(WIDTH - 5, HEIGHT - 5), SKYBLUE)
 
 
+def displayed(driver, selector):
+    return driver.execute_script('return getComputedStyle(document.querySelector(arguments[0])).display', selector) \
+        != 'none'
+
+
 first_run_seconds = {}   # load -> seconds from the start sound to the hit sound of the keyless first run
 
 
@@ -63,9 +75,14 @@ class PageLoad(unittest.TestCase):
     hash = ''
 
     @classmethod
+    def before_load(cls):
+        """What the browser is set to before the page loads."""
+
+    @classmethod
     def setUpClass(cls):
         cls.downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
         cls.browser = Browser(cls.downloads)
+        cls.before_load()
         cls.browser.driver.get(SERVER.url + cls.hash)
         cls.browser.until('vorlingoSeen.yields', lambda n: n >= 3)
 
@@ -84,12 +101,14 @@ class FirstLoad(PageLoad):
                         'the loading line is still showing')
         self.assertEqual(driver.execute_script('return document.activeElement.id'), 'canvas')
         self.assertIn('Enter', driver.find_element('id', 'controls').text)
+        for touch_only in ('#pads', '#fullscreen', '#pause'):
+            self.assertFalse(displayed(driver, touch_only), f'{touch_only} shows on a desktop with a keyboard')
         shown = driver.find_element('id', 'canvas').rect
         self.assertAlmostEqual(shown['width'] / shown['height'], WIDTH / HEIGHT, places=2)
         assert_title(self, self.browser.picture())
 
     def test_2_enter_starts_a_run_with_its_sound_and_the_keyless_first_run_ends(self):
-        hud = self.browser.hold(Keys.ENTER)
+        hud = self.browser.hold(Keys.RETURN)
         self.assertEqual(len(self.browser.sounds(START)), 1, 'the start sound did not play')
         self.assertEqual(self.browser.seen('audio.state'), 'running', 'the first key press did not resume the audio')
         score = hud.ink(BLACK, 0, 80, 0, 400)
@@ -109,16 +128,26 @@ class FirstLoad(PageLoad):
         assert_centred(self, over.ink(BLACK, middle - 20, middle + 60), 'the final score')
         self.assertIsNone(over.ink(BLUE, 0, HEIGHT), 'the world still shows on the game-over screen')
 
-    def test_3_r_starts_again_a_held_key_moves_the_blue_head_and_w_jumps_with_its_sound(self):
-        before = self.browser.hold('r', frames=2).ink(BLUE, 0, HEIGHT)
+    def test_3_r_starts_again_the_key_in_ws_place_jumps_and_a_held_key_moves_the_blue_head(self):
+        self.browser.hold('r', frames=1)
         self.assertEqual(len(self.browser.sounds(START)), 2, 'R did not start a run with its sound')
-        self.assertIsNotNone(before, 'no blue head after R')
-        after = self.browser.hold('a', frames=6).ink(BLUE, 0, HEIGHT)
-        self.assertIsNotNone(after, 'the blue head vanished while A was held')
-        # A moves the left head towards positive x, which shows on the left.
-        self.assertLess(after[0] + after[2], before[0] + before[2] - 20, 'A did not move the blue head left')
-        self.browser.hold('w', frames=2)
+        # Keys count by their place: AZERTY's Z sits where W is, and reports
+        # code KeyW with key z; its W, in Z's place, does not jump.
+        self.browser.key('KeyZ', 'w', 87)
+        self.assertEqual(self.browser.sounds(JUMP), [], 'the key in Z\'s place jumped')
+        self.browser.key('KeyW', 'z', 90)
         self.browser.until_sounds(JUMP, 1)
+
+        before = self.browser.picture().ink(BLUE, 0, HEIGHT)
+        self.assertIsNotNone(before, 'no blue head after R')
+        keys = ActionChains(self.browser.driver)
+        keys.key_down('a').perform()
+        try:
+            # A moves the left head towards positive x, which shows on the left.
+            self.browser.until_picture(lambda p: (centre_x(p.ink(BLUE, 0, HEIGHT)) or WIDTH) < centre_x(before) - 10,
+                                       'A moved the blue head left')
+        finally:
+            keys.key_up('a').perform()
 
     def test_4_capture_keys_download_a_screenshot_and_explain_the_missing_recording(self):
         self.browser.hold(Keys.F12)
@@ -155,6 +184,11 @@ class FirstLoad(PageLoad):
         self.assertIn('closed', status)
         self.assertEqual(self.browser.lines('WINDOW: Closed'), ['INFO: WINDOW: Closed'])
 
+    def test_6_the_closed_page_starts_the_game_again(self):
+        self.browser.driver.find_element('id', 'reload').click()
+        self.browser.until('window.vorlingoSeen && vorlingoSeen.yields', lambda n: n >= 3)
+        assert_title(self, self.browser.picture())
+
 
 class LoadWithoutJumpSound(PageLoad):
     """A second load whose packed data lacks jump.wav."""
@@ -166,29 +200,44 @@ class LoadWithoutJumpSound(PageLoad):
         self.assertIn('jump.wav', warnings[0])
         self.assertEqual(len(self.browser.lines('] Loaded')), 4)
 
-    def test_2_loop_survives_the_tab_losing_focus(self):
-        driver = self.browser.driver
-        game = driver.current_window_handle
-        driver.switch_to.new_window('tab')
-        driver.get('about:blank')
-        driver.close()
-        driver.switch_to.window(game)
-        self.assertEqual(self.browser.seen('hidden'), 1, 'the page never lost sight of the player')
-        self.browser.frames(10)
-        assert_title(self, self.browser.picture())
-
-    def test_3_first_run_meets_the_same_rows_as_on_the_first_load(self):
-        self.browser.hold(Keys.ENTER)
+    def test_2_a_hidden_page_pauses_the_first_run_which_then_meets_the_same_rows(self):
+        # The other tab is opened first, so that it comes to the front at once
+        # when the run has begun; opening it pauses the title screen.
+        other = self.browser.other_tab()
+        self.browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d != 'none')
+        self.browser.press('ShiftLeft', 'Shift', 16)
+        self.browser.press('Enter', 'Enter', 13)
         started = self.browser.until_sounds(START, 1)[0]
+        self.browser.hide_page(5, other)
+        self.assertEqual(self.browser.seen('hidden'), 2, 'the page never went out of sight')
+        # Back in sight the run waits, paused, until the player goes on.
+        self.assertTrue(displayed(self.browser.driver, '#pause'), 'no pause note')
+        frames = self.browser.seen('yields')
+        time.sleep(0.3)
+        self.assertEqual(self.browser.seen('yields'), frames, 'the game drew frames while paused')
+        self.assertEqual(self.browser.sounds(HIT), [], 'the run ended while paused')
+        # The first frame after the pause is an ordinary one: the run goes on.
+        # Five seconds counted there would take the crawler some 80 units on at once.
+        pictures = self.browser.driver.execute_script('vorlingoSeen.pictureWanted = true;'
+                                                      'return vorlingoSeen.pictures.length')
+        ActionChains(self.browser.driver).key_down(Keys.SHIFT).key_up(Keys.SHIFT).perform()
+        self.browser.until('vorlingoSeen.pictures.length', lambda n: n > pictures)
+        self.assertFalse(displayed(self.browser.driver, '#pause'), 'the pause note stayed')
+        after = Picture(self.browser.driver, pictures)
+        self.assertIsNotNone(after.ink(BLUE, 0, HEIGHT), 'the run ended on going on')
+
         hit = self.browser.until_sounds(HIT, 1, timeout=120)[0]
-        seconds = (hit - started) / 1000
+        times = self.browser.seen('yieldTimes')
+        paused = max(b - a for a, b in zip(times, times[1:]) if started < a < hit)
+        self.assertGreater(paused, 5000, 'no frame gap where the page was hidden')
+        seconds = (hit - started - paused) / 1000
         if 'first' not in first_run_seconds:
             self.skipTest('the first load did not get as far')
-        # Other rows would end the run at another row, seconds apart; the same
-        # rows end it within a frame or two.
+        # Time counted while hidden would have ended the run at once, or at other
+        # rows; the same rows end it within a frame or two of the first load's.
         self.assertAlmostEqual(seconds, first_run_seconds['first'], delta=0.25)
 
-    def test_4_missing_sound_plays_as_silence(self):
+    def test_3_missing_sound_plays_as_silence(self):
         starts = len(self.browser.sounds(START))
         self.browser.hold('r', frames=2)
         self.assertEqual(len(self.browser.sounds(START)), starts + 1, 'R did not start a run')
@@ -196,6 +245,167 @@ class LoadWithoutJumpSound(PageLoad):
         self.browser.frames(10)
         self.assertEqual(self.browser.sounds(JUMP), [], 'a jump sound played from a file that is not there')
         self.assertEqual(len(self.browser.lines('WARNING')), 1, 'playing the missing sound warned again')
+
+    def test_4_a_lost_focus_pauses_and_lets_go_of_held_keys(self):
+        self.browser.until_sounds(HIT, 2, timeout=120)
+        driver = self.browser.driver
+        ActionChains(driver).key_down('s').perform()
+        self.browser.hold('r', frames=1)
+        self.browser.until_picture(lambda p: p.ink(VIOLET, 0, HEIGHT), 'S slid the blue head')
+        # Focus taken by another document: the page stays in sight, the window loses focus.
+        driver.execute_script("const away = document.createElement('iframe'); away.id = 'away';"
+                              'document.body.append(away); away.contentWindow.focus()')
+        self.browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d != 'none')
+        # A click goes on; the first frame after it has S let go.
+        pictures = self.browser.driver.execute_script('vorlingoSeen.pictureWanted = true;'
+                                                      'return vorlingoSeen.pictures.length')
+        ActionChains(driver).move_to_element(driver.find_element('id', 'pause')).click().perform()
+        self.browser.until('vorlingoSeen.pictures.length', lambda n: n > pictures)
+        ActionChains(driver).key_up('s').perform()
+        after = Picture(driver, pictures)
+        self.assertIsNone(after.ink(VIOLET, 0, HEIGHT), 'S stayed down after the focus went')
+        self.assertIsNotNone(after.ink(BLUE, 0, HEIGHT), 'no blue head after the pause')
+
+
+class TouchLoad(PageLoad):
+    """A load on an emulated touch screen: the pads, taps and swipes."""
+
+    @classmethod
+    def before_load(cls):
+        cls.browser.cdp('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
+
+    def pad(self, label):
+        return self.browser.centre(f'[aria-label="{label}"]')
+
+    def test_1_pads_show_with_one_labelled_control_for_each_key(self):
+        labels = self.browser.driver.execute_script(
+            "return [...document.querySelectorAll('[aria-label]')].map(e => [e.getAttribute('aria-label'),"
+            ' e.dataset.code, e.getBoundingClientRect().width > 0])')
+        self.assertEqual(sorted((label, code) for label, code, _ in labels if label.endswith(('left', 'right', 'jump',
+                                                                                              'slide'))),
+                         sorted(PAD_KEYS.items()))
+        self.assertTrue(all(shown for _, _, shown in labels), 'a control is not shown')
+        self.assertFalse(displayed(self.browser.driver, '#controls'), 'the keyboard line shows on a touch screen')
+
+    def test_2_a_tap_starts_a_run_and_both_pads_move_both_heads_at_once(self):
+        # Both pads held from the title on, and a third finger taps the canvas:
+        # the heads move apart from the run's first update.
+        held = self.pad('Blue head: move left'), self.pad('Red head: move right')
+        self.browser.touch('touchStart', *held)
+        self.browser.touch('touchStart', *held, self.browser.centre('#canvas'))
+        self.browser.touch('touchMove', *held)
+        self.browser.until_sounds(START, 1)
+        first = self.browser.running_picture()
+        blue, red = centre_x(first.ink(BLUE, 300, HEIGHT)), centre_x(first.ink(RED, 300, HEIGHT))
+        self.assertIsNotNone(red, 'no red head on the running screen')
+        self.browser.until_picture(lambda p: (centre_x(p.ink(BLUE, 300, HEIGHT)) or WIDTH) < blue - 10 and
+                                   (centre_x(p.ink(RED, 300, HEIGHT)) or 0) > red + 10, 'the heads moved apart')
+        self.browser.touch('touchEnd')
+
+    def test_3_a_tap_after_game_over_starts_another_run(self):
+        self.browser.until_sounds(HIT, 1, timeout=120)
+        self.browser.frames(2)
+        self.browser.tap('#canvas')
+        self.browser.until_sounds(START, 2)
+
+    def test_4_a_swipe_across_the_canvas_leaves_the_page_where_it_is(self):
+        driver = self.browser.driver
+        url, history = driver.current_url, driver.execute_script('return history.length')
+        x, y = self.browser.centre('#canvas')
+        box = driver.execute_script("return document.getElementById('canvas').getBoundingClientRect().toJSON()")
+        for kind, at in [('touchStart', box['x'] + 5)] + [('touchMove', box['x'] + box['width'] * i / 10)
+                                                           for i in range(1, 10)]:
+            self.browser.touch(kind, (at, y))
+        self.browser.touch('touchEnd')
+        # A pinch, too.
+        self.browser.touch('touchStart', (x - 20, y), (x + 20, y))
+        self.browser.touch('touchMove', (x - 200, y), (x + 200, y))
+        self.browser.touch('touchEnd')
+        # Ten more frames of the game, or another page.
+        target = self.browser.seen('yields') + 10
+        self.browser.until(f'location.href !== {url!r} || vorlingoSeen.yields >= {target}', bool)
+        self.assertEqual(driver.current_url, url)
+        self.assertEqual(driver.execute_script('return history.length'), history)
+        self.assertEqual(driver.execute_script('return [scrollX, scrollY, visualViewport.scale]'), [0, 0, 1])
+
+    def test_5_upright_the_canvas_spans_the_width_with_the_pads_below(self):
+        self.browser.cdp('Emulation.setDeviceMetricsOverride', width=400, height=800, deviceScaleFactor=1, mobile=True)
+        try:
+            canvas = self.browser.driver.execute_script(
+                "return document.getElementById('canvas').getBoundingClientRect().toJSON()")
+            self.assertEqual((canvas['x'], canvas['width']), (0, 400))
+            for label in PAD_KEYS:
+                _, y = self.pad(label)
+                self.assertTrue(canvas['bottom'] < y < 800, f'{label} is not below the canvas')
+        finally:
+            self.browser.cdp('Emulation.clearDeviceMetricsOverride')
+
+
+class GamepadLoad(PageLoad):
+    """A load where a gamepad comes in after the title shows."""
+
+    def test_start_starts_a_run_and_the_left_stick_moves_the_blue_head(self):
+        self.browser.gamepad(buttons=[9], axes=[-0.9, 0.2, 0, 0])
+        self.browser.until_sounds(START, 1)
+        blue = centre_x(self.browser.running_picture().ink(BLUE, 300, HEIGHT))
+        self.browser.until_picture(lambda p: (centre_x(p.ink(BLUE, 300, HEIGHT)) or WIDTH) < blue - 10,
+                                   'the left stick moved the blue head')
+        self.browser.gamepad()
+
+
+class Loading(unittest.TestCase):
+    """Loads over a slow link, without the packed data, and a normal one."""
+
+    def setUp(self):
+        self.downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
+        self.browser = Browser(self.downloads, log_network=True)
+
+    def tearDown(self):
+        self.browser.quit()
+        shutil.rmtree(self.downloads, ignore_errors=True)
+
+    def status(self):
+        return "document.getElementById('status').textContent"
+
+    def test_a_normal_load_asks_for_nothing_that_fails(self):
+        self.browser.driver.get(SERVER.url)
+        self.browser.until('vorlingoSeen.yields', lambda n: n >= 3)
+        self.assertEqual(self.browser.failed_requests(SERVER.url), [])
+
+    def test_without_the_packed_data_the_page_says_so_and_what_to_do(self):
+        root = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
+        try:
+            for file in SERVER.root.iterdir():
+                if file.is_file() and file.name != 'vorlingo.data':
+                    shutil.copy(file, root)
+            server = Server(root)
+            try:
+                self.browser.driver.get(server.url)
+                status = self.browser.until(self.status(), lambda text: 'vorlingo.data' in text, timeout=5)
+            finally:
+                server.close()
+        finally:
+            shutil.rmtree(root)
+        self.assertIn('404', status)
+        self.assertIn('reload', status)
+        self.assertEqual(self.browser.driver.find_element('id', 'reload').text, 'Reload')
+
+    def test_over_a_slow_link_the_loading_line_shows_progress(self):
+        self.browser.cdp('Network.enable')
+        self.browser.cdp('Network.emulateNetworkConditions', offline=False, latency=400,
+                         downloadThroughput=100_000, uploadThroughput=100_000)
+        self.browser.driver.get(SERVER.url)
+        seen = []
+
+        def progress(text):
+            if text not in seen:
+                seen.append(text)
+            return len([t for t in seen if t.endswith('%')]) >= 4
+
+        self.browser.until(self.status(), progress)
+        percents = [int(t.split()[-1][:-1]) for t in seen if t.endswith('%')]
+        self.assertEqual(percents, sorted(percents), seen)
+        self.assertLess(percents[0], 50, seen)
 
 
 class LoadWithoutWebGL2(unittest.TestCase):
@@ -221,6 +431,7 @@ def main():
     if not (root / 'vorlingo.wasm').exists():
         sys.exit(f'{root} holds no built page: run ./dev web-build first')
     SERVER = Server(root)
+    SERVER.root = root
     try:
         unittest.main(verbosity=2)
     finally:

@@ -11,6 +11,7 @@
     sounds: [],        // {duration, at} of every buffer source started
     audio: null,       // the AudioContext they play in
     hidden: 0,         // times the page was hidden
+    gamepad: null,     // the one gamepad navigator.getGamepads reports, as a test sets it
     pictureWanted: false,
     pictures: [],      // ImageData of the frames asked for
     // The box (left, top, right, bottom, count) of one colour's pixels in
@@ -40,9 +41,24 @@
     };
   }
 
+  // Reading a frame back holds the page up for a while. The page's clock leaves
+  // that time out, so the game, whose frame times come from it, plays on as if
+  // unwatched; the times kept here come from it too.
+  const clock = performance.now.bind(performance);
+  let unseen = 0;
+  performance.now = () => clock() - unseen;
+
   // The game calls requestAnimationFrame right after drawing a frame, before the
   // browser presents (and clears) it: the only moment its pixels can be read.
+  // It may wait out more than one display tick for a frame, and every frame
+  // begins with a clear, so a tick with no clear before it has nothing to read.
   const requestFrame = window.requestAnimationFrame.bind(window);
+  let drawn = false;
+  const clear = WebGL2RenderingContext.prototype.clear;
+  WebGL2RenderingContext.prototype.clear = function (...args) {
+    drawn = true;
+    return clear.apply(this, args);
+  };
   let resumedAt = null;
   window.requestAnimationFrame = callback => {
     const now = performance.now();
@@ -50,7 +66,8 @@
     if (seen.firstYieldAt === null) seen.firstYieldAt = now;
     seen.yieldTimes.push(now);
     if (resumedAt !== null) seen.workTimes.push(now - resumedAt);
-    if (seen.pictureWanted) {
+    if (seen.pictureWanted && drawn) {
+      const began = clock();
       seen.pictureWanted = false;
       const source = document.getElementById('canvas');
       const copy = document.createElement('canvas');
@@ -59,12 +76,16 @@
       const context = copy.getContext('2d');
       context.drawImage(source, 0, 0);
       seen.pictures.push(context.getImageData(0, 0, copy.width, copy.height));
+      unseen += clock() - began;
     }
+    drawn = false;
     return requestFrame(time => {
       resumedAt = performance.now();
       callback(time);
     });
   };
+
+  navigator.getGamepads = () => [seen.gamepad];
 
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) seen.hidden++;
