@@ -35,6 +35,7 @@ if (!window.WebGL2RenderingContext) {
     onRuntimeInitialized: () => {
       say('');
       canvas.focus();
+      keepForOffline();
     },
     onAbort: () => say('Vorlingo stopped with an error; the browser console says more.'),
     onWindowClosed: () => {

@@ -1,0 +1,20 @@
+# Writes the page's service worker, sw.js, into a built page: web/sw.js with the
+# SHA-256 of every file it keeps and a build name made from those.
+#   cmake -DPAGE=build-web -P web/worker.cmake
+# The build runs it after each link; rerun it by hand after changing a built file.
+if(NOT IS_DIRECTORY "${PAGE}")
+  message(FATAL_ERROR "PAGE must name a built page's directory")
+endif()
+
+file(GLOB icons RELATIVE "${PAGE}" "${PAGE}/icons/*.png")
+set(KEPT "")
+set(sums "")
+foreach(name index.html app.js page.js vorlingo.js vorlingo.wasm vorlingo.data manifest.webmanifest ${icons})
+  file(SHA256 "${PAGE}/${name}" sum)
+  string(APPEND KEPT "\n  ['${name}', '${sum}'],")
+  string(APPEND sums "${name} ${sum}\n")
+endforeach()
+set(KEPT "[${KEPT}\n]")
+string(SHA256 BUILD "${sums}")
+string(SUBSTRING "${BUILD}" 0 16 BUILD)
+configure_file("${CMAKE_CURRENT_LIST_DIR}/sw.js" "${PAGE}/sw.js" @ONLY)
