@@ -1,6 +1,24 @@
-// What makes the page an app as well: play without a network once it has
-// been loaded.
+// What makes the page an app as well: sound from the first gesture, and play
+// without a network once it has been loaded.
 'use strict';
+
+// A browser starts Web Audio suspended until a gesture lets the page make
+// sound: a key, a mouse button, a finger lifted from the screen. The game's
+// OpenAL tries to wake its context once, on the first key, mouse button or
+// touchstart, and a touchstart does not count; so the page wakes every context
+// the game makes on each such gesture, the tap that starts a run included.
+const audioContexts = [];
+window.AudioContext = class extends window.AudioContext {
+  constructor(...args) {
+    super(...args);
+    audioContexts.push(this);
+  }
+};
+for (const type of ['keydown', 'pointerdown', 'pointerup', 'touchend']) {
+  window.addEventListener(type, () => {
+    for (const context of audioContexts) if (context.state === 'suspended') context.resume();
+  }, true);
+}
 
 // The service worker (sw.js) keeps this build's files. It changes builds only
 // between loads, when every page it would take over has said that it has all
