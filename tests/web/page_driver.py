@@ -41,10 +41,12 @@ def sound_seconds(name):
 
 
 class Server:
-    """build-web/ over HTTP on a free port of 127.0.0.1."""
+    """build-web/ over HTTP on a free port of 127.0.0.1; `requests` lists the
+    (path, status) of every request answered, in order."""
 
     def __init__(self, root):
-        handler = functools.partial(Quiet, directory=str(root))
+        self.requests = []
+        handler = functools.partial(Quiet, self.requests, directory=str(root))
         self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         self.url = f'http://127.0.0.1:{self.httpd.server_address[1]}/'
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
@@ -55,6 +57,13 @@ class Server:
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, requests, *args, **kwargs):
+        self.requests = requests
+        super().__init__(*args, **kwargs)
+
+    def log_request(self, code='-', size='-'):
+        self.requests.append((self.path, int(code)))
+
     def log_message(self, *args):
         pass
 
@@ -96,6 +105,38 @@ class Browser:
     def quit(self):
         self.driver.quit()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+    def cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def load(self, url):
+        self.driver.get(url)
+        self.until_drawing()
+
+    def until_drawing(self):
+        """Waits for the game's first frames (the browser's error page draws frames of its own)."""
+        self.until("document.getElementById('canvas') && vorlingoSeen.yields", lambda n: (n or 0) >= 3)
+
+    def until_controlled(self):
+        """Waits until the page's service worker has taken the page over."""
+        self.until('navigator.serviceWorker.controller && navigator.serviceWorker.controller.state',
+                   lambda state: state == 'activated')
+
+    def offline(self, offline):
+        self.cdp('Network.enable')
+        self.cdp('Network.emulateNetworkConditions', offline=offline, latency=0, downloadThroughput=-1,
+                 uploadThroughput=-1)
+
+    def kept(self):
+        """The origin's caches: each one's name and the paths of what it holds."""
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            (async () => {
+                const kept = {};
+                for (const name of await caches.keys())
+                    kept[name] = (await (await caches.open(name)).keys()).map(request => new URL(request.url).pathname).sort();
+                return kept;
+            })().then(done);""")
 
     def seen(self, what):
         return self.driver.execute_script('return vorlingoSeen.' + what)
@@ -140,6 +181,32 @@ class Browser:
 
     def lines(self, text):
         return [line for line in self.seen('lines') if text in line]
+
+
+def assert_centred(test, box, what):
+    test.assertIsNotNone(box, f'no ink of {what}')
+    left, _, right, _, _ = box
+    test.assertLessEqual(abs((left + right + 1) - WIDTH), 4, f'{what} is not centred: x {left}..{right}')
+
+
+def assert_rows(test, box, top, bottom, what):
+    test.assertIsNotNone(box, f'no ink of {what}')
+    test.assertGreaterEqual(box[1], top, what)
+    test.assertLess(box[3], bottom, what)
+
+
+def assert_title(test, picture):
+    middle = HEIGHT // 2
+    # Where the game puts them: the title at middle - 60 in 40-pixel type, the
+    # keys line at middle in 20, the prompt at middle + 60 in 25, all centred.
+    for colour, top, size, what in ((DARKBLUE, middle - 60, 40, 'the title'),
+                                    (DARKGRAY, middle, 20, 'the keys line'),
+                                    (RED, middle + 60, 25, 'the prompt')):
+        box = picture.ink(colour, top - 20, top + size + 20)
+        assert_rows(test, box, top, top + size, what)
+        assert_centred(test, box, what)
+    test.assertEqual(picture.at(5, 5), SKYBLUE)
+    test.assertEqual(picture.at(WIDTH - 5, HEIGHT - 5), SKYBLUE)
 
 
 START, HIT, JUMP = sound_seconds('start.wav'), sound_seconds('hit.wav'), sound_seconds('jump.wav')
