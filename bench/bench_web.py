@@ -4,8 +4,9 @@
     bench/bench_web.py BUILD_WEB_DIR
 
 Prints the bytes the page transfers (raw and gzipped), the time from navigation
-to the first drawn title frame (a fresh browser, then reloads), and the frame
-rate the running screen holds with one frame's work time. The running screen
+to the first drawn title frame (a fresh browser, then reloads, then reloads
+with no network, served by the page's service worker), and the frame rate the
+running screen holds with one frame's work time. The running screen
 is timed over keyless runs, Enter or R then no keys until the hit sound: each
 frame between a run's start and hit sounds is a running frame.
 """
@@ -21,7 +22,8 @@ from page_driver import HIT, START, Browser, Server  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
-PAGE_FILES = ['index.html', 'page.js', 'vorlingo.js', 'vorlingo.wasm', 'vorlingo.data']
+PAGE_FILES = ['index.html', 'app.js', 'page.js', 'vorlingo.js', 'vorlingo.wasm', 'vorlingo.data', 'manifest.webmanifest',
+              'sw.js', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png']
 RUNNING_SECONDS = 10   # of running screen to time
 
 
@@ -31,7 +33,7 @@ def transfer(root):
         data = (root / name).read_bytes()
         raw += len(data)
         zipped += len(gzip.compress(data, compresslevel=6))
-        print(f'  {name:15} {len(data):9d} bytes, {len(gzip.compress(data, compresslevel=6)):9d} gzipped')
+        print(f'  {name:28} {len(data):9d} bytes, {len(gzip.compress(data, compresslevel=6)):9d} gzipped')
     print(f'page transfer: {raw} bytes, {zipped} gzipped ({zipped / 1e6:.2f} MB; target under 1 MB)')
 
 
@@ -47,6 +49,20 @@ def first_frame(browser, url):
         warm.append(browser.until('vorlingoSeen.firstYieldAt', lambda t: t is not None))
     print(f'navigation to first title frame: {cold:.0f} ms in a fresh browser, {statistics.median(warm):.0f} ms '
           f'median of {RELOADS} reloads (target under 1000)')
+
+
+def offline_first_frame(browser):
+    """Reloads with no network, the page served by its service worker."""
+    browser.until_controlled()
+    browser.offline(True)
+    times = []
+    for _ in range(RELOADS):
+        browser.driver.refresh()
+        browser.until_drawing()
+        times.append(browser.seen('firstYieldAt'))
+    browser.offline(False)
+    print(f'navigation to first title frame with no network: {statistics.median(times):.0f} ms median of {RELOADS} '
+          'reloads')
 
 
 def running_frames(browser):
@@ -85,6 +101,7 @@ def main():
     browser = Browser(downloads)
     try:
         first_frame(browser, server.url)
+        offline_first_frame(browser)
         running_frames(browser)
     finally:
         browser.quit()
