@@ -18,18 +18,16 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' / 'web'))
-from page_driver import HIT, START, Browser, Server  # noqa: E402
+from page_driver import HIT, START, Browser, Server, built  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
-PAGE_FILES = ['index.html', 'app.js', 'page.js', 'vorlingo.js', 'vorlingo.wasm', 'vorlingo.data', 'manifest.webmanifest',
-              'sw.js', 'icons/icon-192.png', 'icons/icon-512.png', 'icons/icon-maskable-512.png']
 RUNNING_SECONDS = 10   # of running screen to time
 
 
 def transfer(root):
     raw = zipped = 0
-    for name in PAGE_FILES:
+    for name in built(root)[1] + ['sw.js']:   # the files the page's worker keeps, and itself
         data = (root / name).read_bytes()
         raw += len(data)
         zipped += len(gzip.compress(data, compresslevel=6))
@@ -92,7 +90,7 @@ def running_frames(browser):
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else 'build-web')
-    if not (root / 'vorlingo.wasm').exists():
+    if not (root / 'sw.js').exists():
         sys.exit(f'{root} holds no built page: run ./dev web-build first')
     print('== bench_web: the page in headless Chromium (SwiftShader), 1280 x 720')
     transfer(root)

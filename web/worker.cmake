@@ -2,14 +2,18 @@
 # SHA-256 of every file it keeps and a build name made from those.
 #   cmake -DPAGE=build-web -P web/worker.cmake
 # The build runs it after each link; rerun it by hand after changing a built file.
-if(NOT IS_DIRECTORY "${PAGE}")
+if(NOT EXISTS "${PAGE}/index.html")
   message(FATAL_ERROR "PAGE must name a built page's directory")
 endif()
 
-file(GLOB icons RELATIVE "${PAGE}" "${PAGE}/icons/*.png")
+# Every file of the page, found rather than listed, so that a file the page
+# gains is kept with no change here.
+file(GLOB files RELATIVE "${PAGE}" "${PAGE}/*.html" "${PAGE}/*.js" "${PAGE}/*.wasm" "${PAGE}/*.data"
+     "${PAGE}/*.webmanifest" "${PAGE}/icons/*.png")
+list(REMOVE_ITEM files sw.js)
 set(KEPT "")
 set(sums "")
-foreach(name index.html app.js page.js vorlingo.js vorlingo.wasm vorlingo.data manifest.webmanifest ${icons})
+foreach(name ${files})
   file(SHA256 "${PAGE}/${name}" sum)
   string(APPEND KEPT "\n  ['${name}', '${sum}'],")
   string(APPEND sums "${name} ${sum}\n")

@@ -60,17 +60,7 @@ void OnGlfwError(int code, const char *description)
     TraceLog(LOG_WARNING, "GLFW: Error %i: %s", code, description);
 }
 
-void OnKey(GLFWwindow *, int key, int, int action, int)
-{
-    if (rlp::ScriptActive() || !ValidKey(key)) return;
-    // GLFW_REPEAT leaves the key held: a held key never counts as pressed again.
-    if (action == GLFW_PRESS) {
-        input.held[key] = true;
-        input.struck[key] = true;
-    } else if (action == GLFW_RELEASE) {
-        input.held[key] = false;
-    }
-}
+void OnKey(GLFWwindow *, int key, int, int action, int) { rlp::KeyEvent(key, action); }
 
 void OnFramebufferSize(GLFWwindow *, int width, int height)
 {
@@ -122,6 +112,18 @@ void SetHeldKeys(const std::vector<int> &keys)
     LatchExitKey();
 }
 
+void KeyEvent(int key, int action)
+{
+    if (rlp::ScriptActive() || !ValidKey(key)) return;
+    // GLFW_REPEAT leaves the key held: a held key never counts as pressed again.
+    if (action == GLFW_PRESS) {
+        input.held[key] = true;
+        input.struck[key] = true;
+    } else if (action == GLFW_RELEASE) {
+        input.held[key] = false;
+    }
+}
+
 void RequestClose() { window.closeRequested = true; }
 
 void ResetInput()
@@ -156,7 +158,7 @@ const char *ScreenshotName(const char *fileName)
 
 int pt::FrameCount() { return timing.frameCounter; }
 
-void pt::InjectKeyEvent(int key, int action) { OnKey(window.handle, key, 0, action, 0); }
+void pt::InjectKeyEvent(int key, int action) { rlp::KeyEvent(key, action); }
 
 // ---- Window -------------------------------------------------------------------
 

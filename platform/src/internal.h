@@ -19,6 +19,9 @@ int RenderHeight();
 // For the test facility: `keys` become the held set and what was held becomes
 // last frame's, as a poll of real input would (the exit key latches likewise).
 void SetHeldKeys(const std::vector<int> &keys);
+// A key event (GLFW_PRESS, GLFW_REPEAT, GLFW_RELEASE) as the window system's key callback
+// takes it, to show at the next poll: the web backend feeds its own keyboard through it.
+void KeyEvent(int key, int action);
 void RequestClose();              // WindowShouldClose() is true from now on
 void ResetInput();                // nothing held now or last frame; no close request
 

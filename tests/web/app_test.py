@@ -1,7 +1,6 @@
 #!/usr/bin/python3
 """The page as an app, in headless Chromium: what makes it installable, play
-with no network, a new build reaching players whole, and sound from the first
-tap on a phone.
+with no network, and a new build reaching players whole.
 
     tests/web/app_test.py BUILD_WEB_DIR
 
@@ -21,16 +20,9 @@ import unittest
 
 from selenium.webdriver.common.keys import Keys
 
-from page_driver import START, Browser, Server, assert_title
+from page_driver import START, Browser, Server, assert_title, built
 
 WORKER_SCRIPT = pathlib.Path(__file__).resolve().parent.parent.parent / 'web' / 'worker.cmake'
-
-
-def built(page):
-    """The build name and the kept files that a page's sw.js names."""
-    worker = (page / 'sw.js').read_text()
-    build = re.search(r"const cacheName = prefix \+ '([0-9a-f]+)'", worker).group(1)
-    return build, re.findall(r"\['([^']+)', '[0-9a-f]{64}'\]", worker)
 
 
 def write_worker(page):

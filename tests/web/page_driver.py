@@ -6,6 +6,7 @@ sounds, console lines).
 import functools
 import http.server
 import pathlib
+import re
 import shutil
 import tempfile
 import threading
@@ -38,6 +39,13 @@ CHROMIUM_FLAGS = ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '
 def sound_seconds(name):
     with wave.open(str(SOUNDS / name)) as w:
         return w.getnframes() / w.getframerate()
+
+
+def built(page):
+    """The build name and the kept files that a page's sw.js names."""
+    worker = (page / 'sw.js').read_text()
+    build = re.search(r"const cacheName = prefix \+ '([0-9a-f]+)'", worker).group(1)
+    return build, re.findall(r"\['([^']+)', '[0-9a-f]{64}'\]", worker)
 
 
 class Server:
