@@ -4,8 +4,9 @@
 
 // A browser starts Web Audio suspended until a gesture lets the page make
 // sound: a key, a mouse button, a finger lifted from the screen. The game's
-// OpenAL tries to wake its context once, on the first key, mouse button or
-// touchstart, and a touchstart does not count; so the page wakes every context
+// OpenAL asks once, on the first key, mouse button or touchstart; a touchstart
+// is no such gesture, and a browser may drop a wake asked for outside one
+// (Chromium keeps it until the gesture comes). So the page wakes every context
 // the game makes on each such gesture, the tap that starts a run included.
 const audioContexts = [];
 window.AudioContext = class extends window.AudioContext {

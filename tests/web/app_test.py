@@ -1,6 +1,7 @@
 #!/usr/bin/python3
 """The page as an app, in headless Chromium: what makes it installable, play
-with no network, and a new build reaching players whole.
+with no network, a new build reaching players whole, and sound from the first
+tap on a phone (its screen and touches emulated by Chromium).
 
     tests/web/app_test.py BUILD_WEB_DIR
 
@@ -180,6 +181,20 @@ class Update(PageCopy):
         self.browser.load(self.server.url)
         self.assertTrue(self.browser.driver.execute_script(
             "return fetch('page.js').then(r => r.text()).then(t => t.endsWith('// build 3\\n'))"))
+
+
+class Phone(PageCopy):
+    @classmethod
+    def setUpClass(cls):
+        super().setUpClass()
+        cls.browser.phone()
+        cls.browser.load(cls.server.url)
+
+    def test_the_tap_that_starts_the_first_run_plays_the_start_sound(self):
+        self.assertEqual(self.browser.sounds(START), [])
+        self.browser.tap('canvas')
+        self.browser.until_sounds(START, 1)
+        self.browser.until('vorlingoSeen.audio.state', lambda state: state == 'running')
 
 
 def main():

@@ -135,6 +135,19 @@ class Browser:
         self.cdp('Network.emulateNetworkConditions', offline=offline, latency=0, downloadThroughput=-1,
                  uploadThroughput=-1)
 
+    def phone(self):
+        """From the next load on, a phone held sideways: a small screen that reports touches."""
+        self.cdp('Emulation.setDeviceMetricsOverride', width=844, height=390, deviceScaleFactor=3, mobile=True,
+                 screenOrientation={'type': 'landscapePrimary', 'angle': 90})
+        self.cdp('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
+
+    def tap(self, element_id):
+        """A finger put down on the middle of an element and lifted, as the screen reports it."""
+        box = self.driver.execute_script(f"return document.getElementById('{element_id}').getBoundingClientRect()")
+        point = {'x': box['x'] + box['width'] / 2, 'y': box['y'] + box['height'] / 2}
+        self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=[point])
+        self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
     def kept(self):
         """The origin's caches: each one's name and the paths of what it holds."""
         return self.driver.execute_async_script("""
