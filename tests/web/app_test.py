@@ -131,8 +131,8 @@ class Offline(PageCopy):
         self.browser.until_drawing()
         assert_title(self, self.browser.picture())
         self.browser.hold(Keys.ENTER)
-        self.assertEqual(len(self.browser.sounds(START)), 1, 'Enter did not start a run with its sound')
-        self.assertEqual(self.browser.seen('audio.state'), 'running')
+        self.browser.until_sounds(START, 1)
+        self.browser.until('vorlingoSeen.audio.state', lambda state: state == 'running')
 
 
 class Update(PageCopy):
