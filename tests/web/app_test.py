@@ -5,8 +5,8 @@ tap on a phone (its screen and touches emulated by Chromium).
 
     tests/web/app_test.py BUILD_WEB_DIR
 
-Each class serves its own copy of the built page from 127.0.0.1 (the update
-tests change files in theirs) to its own fresh browser. A changed build is
+Each class serves its own copy of the built page from a folder on 127.0.0.1
+(the update tests change files in theirs) to its own fresh browser. A changed build is
 made without building: a file of the copy is edited and its service worker
 rewritten by web/worker.cmake, as the build does after every link.
 """
@@ -23,6 +23,7 @@ from selenium.webdriver.common.keys import Keys
 
 from page_driver import START, Browser, Server, assert_title, built
 
+PATH = '/games/vorlingo/'   # the folder each class serves its copy from
 WORKER_SCRIPT = pathlib.Path(__file__).resolve().parent.parent.parent / 'web' / 'worker.cmake'
 
 
@@ -41,11 +42,14 @@ class PageCopy(unittest.TestCase):
 
     @classmethod
     def setUpClass(cls):
-        cls.page = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
+        # In a folder of the served tree, as a static host may put it.
+        cls.served = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-served-'))
+        cls.page = cls.served / PATH.strip('/')
         for name in built(BUILT)[1] + ['sw.js']:
-            (cls.page / name).parent.mkdir(exist_ok=True)
+            (cls.page / name).parent.mkdir(parents=True, exist_ok=True)
             shutil.copy(BUILT / name, cls.page / name)
-        cls.server = Server(cls.page)
+        cls.server = Server(cls.served)
+        cls.url = cls.server.url + PATH.lstrip('/')
         cls.downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
         cls.browser = Browser(cls.downloads)
 
@@ -54,22 +58,22 @@ class PageCopy(unittest.TestCase):
         cls.browser.quit()
         cls.server.close()
         shutil.rmtree(cls.downloads, ignore_errors=True)
-        shutil.rmtree(cls.page, ignore_errors=True)
+        shutil.rmtree(cls.served, ignore_errors=True)
 
     def cache_name(self):
-        return f'vorlingo {self.server.url} {built(self.page)[0]}'
+        return f'vorlingo {self.url} {built(self.page)[0]}'
 
     def assert_kept_alone(self):
         """The origin keeps the copy's current build, all of it, and nothing else."""
         names = built(self.page)[1]
-        self.assertEqual(self.browser.kept(), {self.cache_name(): sorted('/' + name for name in names)})
+        self.assertEqual(self.browser.kept(), {self.cache_name(): sorted(PATH + name for name in names)})
 
 
 class Installable(PageCopy):
     @classmethod
     def setUpClass(cls):
         super().setUpClass()
-        cls.browser.load(cls.server.url)
+        cls.browser.load(cls.url)
         # Chromium's reading of the manifest, and the manifest as written for what that leaves out.
         cls.manifest = cls.browser.cdp('Page.getAppManifest')
         cls.written = json.loads(cls.manifest['data'])
@@ -81,7 +85,7 @@ class Installable(PageCopy):
         self.assertEqual((parsed['name'], self.written['short_name']), ('Vorlingo', 'Vorlingo'))
         self.assertEqual((parsed['display'], parsed['displayOverrides']), ('kFullscreen', ['kFullscreen', 'kStandalone']))
         self.assertEqual(parsed['orientation'], 'LANDSCAPE')
-        self.assertEqual((parsed['startUrl'], parsed['scope']), (self.server.url, self.server.url))
+        self.assertEqual((parsed['startUrl'], parsed['scope']), (self.url, self.url))
         page = self.browser.driver.execute_script('return getComputedStyle(document.body).backgroundColor')
         numbers = [int(n) for n in re.findall(r'\d+', page)][:3]
         for colour in parsed['backgroundColor'], parsed['themeColor']:
@@ -113,7 +117,7 @@ class Installable(PageCopy):
             with self.subTest(icon=icon['url']):
                 size, opaque = self.browser.driver.execute_async_script(load, icon['url'])
                 self.assertEqual(size, icon['sizes'])
-                if purposes[icon['url'][len(self.server.url):]] == 'maskable':
+                if purposes[icon['url'][len(self.url):]] == 'maskable':
                     self.assertTrue(opaque, 'the maskable icon lets the backdrop through')
         page_icon = self.browser.driver.execute_script("return document.querySelector('link[rel=icon]').href")
         self.assertIn(page_icon, [icon['url'] for icon in icons])
@@ -122,7 +126,7 @@ class Installable(PageCopy):
 
 class Offline(PageCopy):
     def test_a_reload_with_no_network_shows_the_title_and_plays_with_sound(self):
-        self.browser.load(self.server.url)
+        self.browser.load(self.url)
         self.browser.until_controlled()
         self.assert_kept_alone()
         self.browser.offline(True)
@@ -144,14 +148,14 @@ class Update(PageCopy):
         self.assert_kept_alone()
 
     def test_1_a_new_build_runs_from_the_second_load_and_only_its_files_are_kept(self):
-        self.browser.load(self.server.url)
+        self.browser.load(self.url)
         self.browser.until_controlled()
         self.until_kept_alone()
         edit(self.page / 'index.html', '<title>Vorlingo</title>', '<title>Vorlingo, build 2</title>')
         write_worker(self.page)
-        self.browser.load(self.server.url)
+        self.browser.load(self.url)
         self.until_kept_alone()
-        self.browser.load(self.server.url)
+        self.browser.load(self.url)
         self.assertEqual(self.browser.driver.title, 'Vorlingo, build 2')
         assert_title(self, self.browser.picture())
 
@@ -164,21 +168,21 @@ class Update(PageCopy):
         write_worker(self.page)
         script.write_text(build2)
         self.server.requests.clear()
-        self.browser.load(self.server.url)
+        self.browser.load(self.url)
         # The new worker tried: it was fetched, fetched every file, and is no more.
-        names = ['/sw.js'] + ['/' + name for name in built(self.page)[1]]
+        names = [PATH + name for name in built(self.page)[1] + ['sw.js']]
         self.browser.until('navigator.serviceWorker.getRegistration()'
                            '.then(r => [r.installing && r.installing.state, r.waiting && r.waiting.state])',
                            lambda workers: workers == [None, None]
                            and set(names) <= {path for path, _ in self.server.requests})
         self.assertEqual(list(self.browser.kept()), [kept])
-        self.browser.load(self.server.url)
+        self.browser.load(self.url)
         self.assertEqual(self.browser.driver.title, 'Vorlingo, build 2')
 
         script.write_text(build2 + '// build 3\n')
-        self.browser.load(self.server.url)
+        self.browser.load(self.url)
         self.until_kept_alone()
-        self.browser.load(self.server.url)
+        self.browser.load(self.url)
         self.assertTrue(self.browser.driver.execute_script(
             "return fetch('page.js').then(r => r.text()).then(t => t.endsWith('// build 3\\n'))"))
 
@@ -188,7 +192,7 @@ class Phone(PageCopy):
     def setUpClass(cls):
         super().setUpClass()
         cls.browser.phone()
-        cls.browser.load(cls.server.url)
+        cls.browser.load(cls.url)
 
     def test_the_tap_that_starts_the_first_run_plays_the_start_sound(self):
         self.assertEqual(self.browser.sounds(START), [])
