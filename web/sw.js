@@ -63,6 +63,6 @@ self.addEventListener('fetch', event => {
     return;
   const name = url.pathname.slice(scope.pathname.length) || 'index.html';
   if (!kept.has(name)) return;
-  event.respondWith(caches.open(cacheName).then(cache => cache.match(name))
-    .then(response => response || fetch(event.request)));
+  // caches.match, not caches.open: opening would make again a cache a newer build has dropped.
+  event.respondWith(caches.match(name, {cacheName}).then(response => response || fetch(event.request)));
 });
