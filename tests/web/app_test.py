@@ -187,6 +187,29 @@ class Update(PageCopy):
             "return fetch('page.js').then(r => r.text()).then(t => t.endsWith('// build 3\\n'))"))
 
 
+    def test_3_a_page_still_loading_keeps_its_build_until_it_has_all_its_files(self):
+        driver = self.browser.driver
+        first = driver.current_window_handle
+        self.browser.load(self.url)
+        kept = self.cache_name()
+        edit(self.page / 'vorlingo.js', '\n', "\nwindow.vorlingoBuild = 'next';\n")
+        write_worker(self.page)
+        # A second page, its game script held back, while the next build installs.
+        driver.switch_to.new_window('tab')
+        self.browser.watch()
+        driver.get(self.url + '#hold')
+        self.browser.until('navigator.serviceWorker.getRegistration().then(r => r.installing && r.installing.state)'
+                           '.then(installing => caches.keys().then(names => [installing, names]))',
+                           lambda found: found[0] is None and self.cache_name() in found[1])
+        self.assertIn(kept, self.browser.kept(), 'the build the second page began with is gone')
+        driver.execute_script('vorlingoSeen.release()')
+        self.browser.until_drawing()
+        self.assertIsNone(driver.execute_script('return window.vorlingoBuild'), 'the page ran files of two builds')
+        self.until_kept_alone()
+        driver.close()
+        driver.switch_to.window(first)
+
+
 class Phone(PageCopy):
     @classmethod
     def setUpClass(cls):

@@ -106,9 +106,13 @@ class Browser:
             options.add_argument(flag)
         self.profile = options.arguments[-1].split('=', 1)[1]
         self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+        self.watch()
+        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+
+    def watch(self):
+        """Installs the hooks in the current tab, for every page it loads from now on."""
         self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
                                     {'source': (HERE / 'page_hooks.js').read_text()})
-        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
 
     def quit(self):
         self.driver.quit()

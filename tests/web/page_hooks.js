@@ -77,6 +77,17 @@
     return start.apply(this, args);
   };
 
+  // A test may hold the game's script back, as a slow network would, until it
+  // calls vorlingoSeen.release(): the page then has only part of its files.
+  if (new URLSearchParams(location.hash.slice(1)).has('hold')) {
+    const append = Node.prototype.appendChild;
+    Node.prototype.appendChild = function (node) {
+      if (!(node instanceof HTMLScriptElement && node.src.endsWith('/vorlingo.js'))) return append.call(this, node);
+      seen.release = () => append.call(this, node);
+      return node;
+    };
+  }
+
   // A test may name a packed file to remove before the game starts.
   const missing = new URLSearchParams(location.hash.slice(1)).get('remove');
   if (missing) {
