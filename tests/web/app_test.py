@@ -83,7 +83,8 @@ class Installable(PageCopy):
         self.assertEqual(self.browser.cdp('Page.getInstallabilityErrors')['installabilityErrors'], [])
         parsed = self.manifest['manifest']
         self.assertEqual((parsed['name'], self.written['short_name']), ('Vorlingo', 'Vorlingo'))
-        self.assertEqual((parsed['display'], parsed['displayOverrides']), ('kFullscreen', ['kFullscreen', 'kStandalone']))
+        self.assertEqual((parsed['display'], parsed['displayOverrides']),
+                         ('kFullscreen', ['kFullscreen', 'kStandalone']))
         self.assertEqual(parsed['orientation'], 'LANDSCAPE')
         self.assertEqual((parsed['startUrl'], parsed['scope']), (self.url, self.url))
         page = self.browser.driver.execute_script('return getComputedStyle(document.body).backgroundColor')

@@ -158,8 +158,10 @@ class Browser:
             const done = arguments[arguments.length - 1];
             (async () => {
                 const kept = {};
-                for (const name of await caches.keys())
-                    kept[name] = (await (await caches.open(name)).keys()).map(request => new URL(request.url).pathname).sort();
+                for (const name of await caches.keys()) {
+                    const requests = await (await caches.open(name)).keys();
+                    kept[name] = requests.map(request => new URL(request.url).pathname).sort();
+                }
                 return kept;
             })().then(done);""")
 
