@@ -22,3 +22,5 @@ set(KEPT "[${KEPT}\n]")
 string(SHA256 BUILD "${sums}")
 string(SUBSTRING "${BUILD}" 0 16 BUILD)
 configure_file("${CMAKE_CURRENT_LIST_DIR}/sw.js" "${PAGE}/sw.js" @ONLY)
+# Unchanged contents keep the file as it was; its time still says it is current.
+file(TOUCH "${PAGE}/sw.js")
