@@ -4,11 +4,12 @@
     bench/bench_web.py BUILD_WEB_DIR
 
 Prints the bytes the page transfers (raw and gzipped), the time from navigation
-to the first drawn title frame (a fresh browser, then reloads), and the frame
-rate the running screen holds with one frame's work time, without the touch
-pads and with them shown over the canvas, run by run in turn. The running
-screen is timed over keyless runs, Enter or R then no keys until the hit sound:
-each frame between a run's start and hit sounds is a running frame.
+to the first drawn title frame (a fresh browser, then reloads, then reloads
+with no network, served by the page's service worker), and the frame rate the
+running screen holds with one frame's work time, without the touch pads and
+with them shown over the canvas, run by run in turn. The running screen is
+timed over keyless runs, Enter or R then no keys until the hit sound: each
+frame between a run's start and hit sounds is a running frame.
 """
 import gzip
 import itertools
@@ -19,21 +20,20 @@ import sys
 import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' / 'web'))
-from page_driver import HIT, START, Browser, Server  # noqa: E402
+from page_driver import HIT, START, Browser, Server, built  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
-PAGE_FILES = ['index.html', 'controls.js', 'page.js', 'vorlingo.js', 'vorlingo.wasm', 'vorlingo.data']
 RUNNING_SECONDS = 10   # of running screen to time
 
 
 def transfer(root):
     raw = zipped = 0
-    for name in PAGE_FILES:
+    for name in built(root)[1] + ['sw.js']:   # the files the page's worker keeps, and itself
         data = (root / name).read_bytes()
         raw += len(data)
         zipped += len(gzip.compress(data, compresslevel=6))
-        print(f'  {name:15} {len(data):9d} bytes, {len(gzip.compress(data, compresslevel=6)):9d} gzipped')
+        print(f'  {name:28} {len(data):9d} bytes, {len(gzip.compress(data, compresslevel=6)):9d} gzipped')
     print(f'page transfer: {raw} bytes, {zipped} gzipped ({zipped / 1e6:.2f} MB; target under 1 MB)')
 
 
@@ -62,6 +62,20 @@ class Running:
         print(f'running screen, {what}: {self.frames / self.seconds:.1f} frames per second held over '
               f'{self.seconds:.1f} s (target 60); one frame\'s work {statistics.median(work):.1f} ms median, '
               f'{work[int(len(work) * 0.95)]:.1f} ms 95th')
+
+
+def offline_first_frame(browser):
+    """Reloads with no network, the page served by its service worker."""
+    browser.until_controlled()
+    browser.offline(True)
+    times = []
+    for _ in range(RELOADS):
+        browser.driver.refresh()
+        browser.until_drawing()
+        times.append(browser.seen('firstYieldAt'))
+    browser.offline(False)
+    print(f'navigation to first title frame with no network: {statistics.median(times):.0f} ms median of {RELOADS} '
+          'reloads')
 
 
 def running_frames(browser):
@@ -96,7 +110,7 @@ def running_frames(browser):
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else 'build-web')
-    if not (root / 'vorlingo.wasm').exists():
+    if not (root / 'sw.js').exists():
         sys.exit(f'{root} holds no built page: run ./dev web-build first')
     print('== bench_web: the page in headless Chromium (SwiftShader), 1280 x 720')
     transfer(root)
@@ -105,6 +119,7 @@ def main():
     browser = Browser(downloads)
     try:
         first_frame(browser, server.url)
+        offline_first_frame(browser)
         running_frames(browser)
     finally:
         browser.quit()

@@ -93,6 +93,7 @@ if (!window.WebGL2RenderingContext) {
       onRuntimeInitialized: () => {
         say('');
         canvas.focus();
+        keepForOffline();
       },
       onAbort: () => stop('Vorlingo stopped with an error. Reload the page to try again ' +
                           '(the browser console says more).', 'Reload'),

@@ -32,34 +32,8 @@ from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.support.wait import WebDriverWait
 
-from page_driver import (BLACK, BLUE, DARKBLUE, DARKGRAY, HEIGHT, HIT, JUMP, PAD_KEYS, RED, SKYBLUE, START, VIOLET,
-                         WIDTH, Browser, Picture, Server, centre_x)
-
-
-def assert_centred(test, box, what):
-    test.assertIsNotNone(box, f'no ink of {what}')
-    left, _, right, _, _ = box
-    test.assertLessEqual(abs((left + right + 1) - WIDTH), 4, f'{what} is not centred: x {left}..{right}')
-
-
-def assert_rows(test, box, top, bottom, what):
-    test.assertIsNotNone(box, f'no ink of {what}')
-    test.assertGreaterEqual(box[1], top, what)
-    test.assertLess(box[3], bottom, what)
-
-
-def assert_title(test, picture):
-    middle = HEIGHT // 2
-    # Where the game puts them: the title at middle - 60 in 40-pixel type, the
-    # keys line at middle in 20, the prompt at middle + 60 in 25, all centred.
-    for colour, top, size, what in ((DARKBLUE, middle - 60, 40, 'the title'),
-                                    (DARKGRAY, middle, 20, 'the keys line'),
-                                    (RED, middle + 60, 25, 'the prompt')):
-        box = picture.ink(colour, top - 20, top + size + 20)
-        assert_rows(test, box, top, top + size, what)
-        assert_centred(test, box, what)
-    test.assertEqual(picture.at(5, 5), SKYBLUE)
-    test.assertEqual(picture.at(WIDTH - 5, HEIGHT - 5), SKYBLUE)
+from page_driver import (BLACK, BLUE, HEIGHT, HIT, JUMP, PAD_KEYS, RED, SKYBLUE, START, VIOLET, WIDTH, Browser,
+                         Picture, Server, assert_centred, assert_rows, assert_title, centre_x)
 
 
 def displayed(driver, selector):

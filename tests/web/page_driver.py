@@ -7,6 +7,7 @@ import functools
 import http.server
 import json
 import pathlib
+import re
 import shutil
 import tempfile
 import threading
@@ -55,11 +56,20 @@ def sound_seconds(name):
         return w.getnframes() / w.getframerate()
 
 
+def built(page):
+    """The build name and the kept files that a page's sw.js names."""
+    worker = (page / 'sw.js').read_text()
+    build = re.search(r"const cacheName = prefix \+ '([0-9a-f]+)'", worker).group(1)
+    return build, re.findall(r"\['([^']+)', '[0-9a-f]{64}'\]", worker)
+
+
 class Server:
-    """build-web/ over HTTP on a free port of 127.0.0.1."""
+    """build-web/ over HTTP on a free port of 127.0.0.1; `requests` lists the
+    (path, status) of every request answered, in order."""
 
     def __init__(self, root):
-        handler = functools.partial(Quiet, directory=str(root))
+        self.requests = []
+        handler = functools.partial(Quiet, self.requests, directory=str(root))
         self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         self.url = f'http://127.0.0.1:{self.httpd.server_address[1]}/'
         threading.Thread(target=self.httpd.serve_forever, daemon=True).start()
@@ -70,6 +80,13 @@ class Server:
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    def __init__(self, requests, *args, **kwargs):
+        self.requests = requests
+        super().__init__(*args, **kwargs)
+
+    def log_request(self, code='-', size='-'):
+        self.requests.append((self.path, int(code)))
+
     def log_message(self, *args):
         pass
 
@@ -106,13 +123,64 @@ class Browser:
             options.add_argument(flag)
         self.profile = options.arguments[-1].split('=', 1)[1]
         self.driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+        self.watch()
+        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
+
+    def watch(self):
+        """Installs the hooks in the current tab, for every page it loads from now on."""
         self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
                                     {'source': (HERE / 'page_hooks.js').read_text()})
-        self.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': downloads})
 
     def quit(self):
         self.driver.quit()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+    def cdp(self, command, **params):
+        return self.driver.execute_cdp_cmd(command, params)
+
+    def load(self, url):
+        self.driver.get(url)
+        self.until_drawing()
+
+    def until_drawing(self):
+        """Waits for the game's first frames (the browser's error page draws frames of its own)."""
+        self.until("document.getElementById('canvas') && vorlingoSeen.yields", lambda n: (n or 0) >= 3)
+
+    def until_controlled(self):
+        """Waits until the page's service worker has taken the page over."""
+        self.until('navigator.serviceWorker.controller && navigator.serviceWorker.controller.state',
+                   lambda state: state == 'activated')
+
+    def offline(self, offline):
+        self.cdp('Network.enable')
+        self.cdp('Network.emulateNetworkConditions', offline=offline, latency=0, downloadThroughput=-1,
+                 uploadThroughput=-1)
+
+    def phone(self):
+        """From the next load on, a phone held sideways: a small screen that reports touches."""
+        self.cdp('Emulation.setDeviceMetricsOverride', width=844, height=390, deviceScaleFactor=3, mobile=True,
+                 screenOrientation={'type': 'landscapePrimary', 'angle': 90})
+        self.cdp('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
+
+    def tap(self, element_id):
+        """A finger put down on the middle of an element and lifted, as the screen reports it."""
+        box = self.driver.execute_script(f"return document.getElementById('{element_id}').getBoundingClientRect()")
+        point = {'x': box['x'] + box['width'] / 2, 'y': box['y'] + box['height'] / 2}
+        self.cdp('Input.dispatchTouchEvent', type='touchStart', touchPoints=[point])
+        self.cdp('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
+    def kept(self):
+        """The origin's caches: each one's name and the paths of what it holds."""
+        return self.driver.execute_async_script("""
+            const done = arguments[arguments.length - 1];
+            (async () => {
+                const kept = {};
+                for (const name of await caches.keys()) {
+                    const requests = await (await caches.open(name)).keys();
+                    kept[name] = requests.map(request => new URL(request.url).pathname).sort();
+                }
+                return kept;
+            })().then(done);""")
 
     def seen(self, what):
         return self.driver.execute_script('return vorlingoSeen.' + what)
@@ -251,6 +319,32 @@ class Browser:
 
     def lines(self, text):
         return [line for line in self.seen('lines') if text in line]
+
+
+def assert_centred(test, box, what):
+    test.assertIsNotNone(box, f'no ink of {what}')
+    left, _, right, _, _ = box
+    test.assertLessEqual(abs((left + right + 1) - WIDTH), 4, f'{what} is not centred: x {left}..{right}')
+
+
+def assert_rows(test, box, top, bottom, what):
+    test.assertIsNotNone(box, f'no ink of {what}')
+    test.assertGreaterEqual(box[1], top, what)
+    test.assertLess(box[3], bottom, what)
+
+
+def assert_title(test, picture):
+    middle = HEIGHT // 2
+    # Where the game puts them: the title at middle - 60 in 40-pixel type, the
+    # keys line at middle in 20, the prompt at middle + 60 in 25, all centred.
+    for colour, top, size, what in ((DARKBLUE, middle - 60, 40, 'the title'),
+                                    (DARKGRAY, middle, 20, 'the keys line'),
+                                    (RED, middle + 60, 25, 'the prompt')):
+        box = picture.ink(colour, top - 20, top + size + 20)
+        assert_rows(test, box, top, top + size, what)
+        assert_centred(test, box, what)
+    test.assertEqual(picture.at(5, 5), SKYBLUE)
+    test.assertEqual(picture.at(WIDTH - 5, HEIGHT - 5), SKYBLUE)
 
 
 START, HIT, JUMP = sound_seconds('start.wav'), sound_seconds('hit.wav'), sound_seconds('jump.wav')

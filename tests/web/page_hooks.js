@@ -98,6 +98,16 @@
     return start.apply(this, args);
   };
 
+  // A test may hold the game's script back, as a slow network would, until it
+  // calls vorlingoSeen.release(): the page then has only part of its files.
+  if (new URLSearchParams(location.hash.slice(1)).has('hold')) {
+    const fetchNow = window.fetch.bind(window);
+    window.fetch = (resource, options) => {
+      if (String(resource) !== 'vorlingo.js') return fetchNow(resource, options);
+      return new Promise(resolve => { seen.release = () => resolve(fetchNow(resource, options)); });
+    };
+  }
+
   // A test may name a packed file to remove before the game starts.
   const missing = new URLSearchParams(location.hash.slice(1)).get('remove');
   if (missing) {
