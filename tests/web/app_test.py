@@ -135,7 +135,7 @@ class Offline(PageCopy):
         self.browser.driver.refresh()
         self.browser.until_drawing()
         assert_title(self, self.browser.picture())
-        self.browser.hold(Keys.ENTER)
+        self.browser.hold(Keys.RETURN)
         self.browser.until_sounds(START, 1)
         self.browser.until('vorlingoSeen.audio.state', lambda state: state == 'running')
 
