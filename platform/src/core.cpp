@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -129,11 +128,6 @@ void ResetInput()
     input = InputState{};
     window.closeRequested = false;
     if (window.handle) glfwSetWindowShouldClose(window.handle, GLFW_FALSE);
-}
-
-bool FileExists(const char *fileName)
-{
-    return fileName && access(fileName, F_OK) == 0;
 }
 
 const char *ScreenshotName(const char *fileName)

@@ -104,7 +104,6 @@ struct RegularFile {
 };
 
 // ---- shared helpers --------------------------------------------------------------------
-bool FileExists(const char *fileName);
 // The name TakeScreenshot writes under: its base name, since captures always land
 // in the working directory. nullptr, after a WARNING, without a window or a name.
 const char *ScreenshotName(const char *fileName);
