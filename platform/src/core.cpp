@@ -130,22 +130,6 @@ void ResetInput()
     if (window.handle) glfwSetWindowShouldClose(window.handle, GLFW_FALSE);
 }
 
-const char *ScreenshotName(const char *fileName)
-{
-    if (!Window()) {
-        TraceLog(LOG_WARNING, "CAPTURE: No window to take a screenshot of");
-        return nullptr;
-    }
-    const char *base = fileName ? fileName : "";
-    for (const char *c = base; *c; c++)
-        if (*c == '/' || *c == '\\') base = c + 1;
-    if (!*base) {
-        TraceLog(LOG_WARNING, "CAPTURE: No file name for the screenshot");
-        return nullptr;
-    }
-    return base;
-}
-
 }  // namespace rlp
 
 int pt::FrameCount() { return timing.frameCounter; }
