@@ -3,7 +3,7 @@
 #include "raylib.h"
 #include "test_support.h"
 
-#include "../../platform/src/internal.h"
+#include "internal.h"
 
 #include <gtest/gtest.h>
 #include <png.h>

@@ -1,7 +1,7 @@
 // The WAV decoder of the build without libsndfile: every sample layout it
 // takes, chunks in any order, and every malformed file refused with a reason
 // before a byte outside the file is read.
-#include "../../platform/src/wav.h"
+#include "wav.h"
 
 #include <gtest/gtest.h>
 
