@@ -9,17 +9,14 @@ cd "$(dirname "$0")/.."
 
 seconds=${1:-30}
 out=${FUZZ_BUILD_DIR:-build-fuzz-sound}
-mkdir -p "$out/corpus" "$out/findings"
 
-clang++ -std=c++20 -g -O1 -Wall -Wextra \
-    -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-    -Iplatform/include -Iplatform/src \
-    tests/fuzz/fuzz_load_sound.cpp platform/src/audio.cpp platform/src/desktop/sound_file.cpp platform/src/files.cpp \
-    platform/src/wav.cpp \
-    $(pkg-config --cflags --libs sndfile openal) \
-    -o "$out/fuzz_load_sound"
+# A build of its own: everything sanitized and instrumented for the fuzzer.
+cmake -S . -B "$out" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVORLINGO_FUZZ=ON >/dev/null
+cmake --build "$out" -j "$(nproc)" --target fuzz_load_sound
 
 # New inputs go to the first directory; the committed effects only seed it.
-ALSOFT_DRIVERS=null "$out/fuzz_load_sound" \
+mkdir -p "$out/corpus" "$out/findings"
+ALSOFT_DRIVERS=null "$out/tests/fuzz_load_sound" \
     -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$out/findings/" \
     "$out/corpus" assets/sounds

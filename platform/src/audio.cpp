@@ -19,13 +19,17 @@ struct rAudioBuffer {
 
 namespace {
 
-ALCdevice *device;
-ALCcontext *context;
+struct AudioDevice {
+    ALCdevice *device = nullptr;
+    ALCcontext *context = nullptr;
+};
+
+AudioDevice audio;
 
 // The voice of a sound, or 0 when it has none to drive (no device, or loaded without one).
 ALuint Voice(const Sound &sound)
 {
-    return context && sound.stream.buffer ? sound.stream.buffer->source : 0;
+    return audio.context && sound.stream.buffer ? sound.stream.buffer->source : 0;
 }
 
 void Trace(pt::Call call, const Sound &sound)
@@ -61,45 +65,45 @@ bool Upload(rAudioBuffer &record, const std::vector<int16_t> &samples, int chann
 
 void InitAudioDevice(void)
 {
-    if (device) {
+    if (audio.device) {
         TraceLog(LOG_WARNING, "AUDIO: The device is already open");
         return;
     }
-    device = alcOpenDevice(nullptr);
-    if (device) {
-        context = alcCreateContext(device, nullptr);
-        if (context && !alcMakeContextCurrent(context)) {
-            alcDestroyContext(context);
-            context = nullptr;
+    audio.device = alcOpenDevice(nullptr);
+    if (audio.device) {
+        audio.context = alcCreateContext(audio.device, nullptr);
+        if (audio.context && !alcMakeContextCurrent(audio.context)) {
+            alcDestroyContext(audio.context);
+            audio.context = nullptr;
         }
-        if (!context) {
-            alcCloseDevice(device);
-            device = nullptr;
+        if (!audio.context) {
+            alcCloseDevice(audio.device);
+            audio.device = nullptr;
         }
     }
-    if (!device) {
+    if (!audio.device) {
         TraceLog(LOG_WARNING, "AUDIO: No audio device could be opened; sounds stay silent");
         return;
     }
     ALCint frequency = 0;
-    alcGetIntegerv(device, ALC_FREQUENCY, 1, &frequency);
-    const char *name = alcGetString(device, ALC_DEVICE_SPECIFIER);
+    alcGetIntegerv(audio.device, ALC_FREQUENCY, 1, &frequency);
+    const char *name = alcGetString(audio.device, ALC_DEVICE_SPECIFIER);
     TraceLog(LOG_INFO, "AUDIO: Device opened: %s, %i Hz", name ? name : "unnamed", frequency);
 }
 
 void CloseAudioDevice(void)
 {
     // Nothing is wrong when there was no device to open: close it quietly.
-    if (!device) return;
+    if (!audio.device) return;
     alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-    alcCloseDevice(device);
-    context = nullptr;
-    device = nullptr;
+    alcDestroyContext(audio.context);
+    alcCloseDevice(audio.device);
+    audio.context = nullptr;
+    audio.device = nullptr;
     TraceLog(LOG_INFO, "AUDIO: Device closed");
 }
 
-bool IsAudioDeviceReady(void) { return context != nullptr; }
+bool IsAudioDeviceReady(void) { return audio.context != nullptr; }
 
 Sound LoadSound(const char *fileName)
 {
@@ -114,7 +118,7 @@ Sound LoadSound(const char *fileName)
 
     auto record = std::make_unique<rAudioBuffer>();
     record->fileName = fileName;
-    if (context && !Upload(*record, samples, channels, rate)) {
+    if (audio.context && !Upload(*record, samples, channels, rate)) {
         TraceLog(LOG_WARNING, "SOUND: [%s] The audio device refused its samples", fileName);
         return sound;
     }
@@ -136,7 +140,7 @@ bool IsSoundReady(Sound sound)
 void UnloadSound(Sound sound)
 {
     std::unique_ptr<rAudioBuffer> record(sound.stream.buffer);
-    if (record && context) ReleaseVoice(*record);
+    if (record && audio.context) ReleaseVoice(*record);
 }
 
 // One voice per sound: playing it again restarts it rather than layering a copy.

@@ -7,7 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -42,17 +41,21 @@ struct FrameClock {
     int recentCount = 0, recentNext = 0;
 };
 
-WindowState window;
-InputState input;
-FrameClock timing;
-int logLevel = LOG_INFO;
+struct Core {
+    WindowState window;
+    InputState input;
+    FrameClock timing;
+    int logLevel = LOG_INFO;
+};
+
+Core core;
 
 bool ValidKey(int key) { return key >= 0 && key < keyCount; }
 
 void LatchExitKey()
 {
-    int key = window.exitKey;
-    if (key != KEY_NULL && ValidKey(key) && input.current[key]) window.closeRequested = true;
+    int key = core.window.exitKey;
+    if (key != KEY_NULL && ValidKey(key) && core.input.current[key]) core.window.closeRequested = true;
 }
 
 void OnGlfwError(int code, const char *description)
@@ -64,8 +67,8 @@ void OnKey(GLFWwindow *, int key, int, int action, int) { rlp::KeyEvent(key, act
 
 void OnFramebufferSize(GLFWwindow *, int width, int height)
 {
-    window.renderWidth = width;
-    window.renderHeight = height;
+    core.window.renderWidth = width;
+    core.window.renderHeight = height;
 }
 
 // Window events are polled either way; while a script runs it alone moves the keys.
@@ -73,14 +76,14 @@ void PollInput()
 {
     glfwPollEvents();
     if (rlp::ScriptActive()) {
-        if (!rlp::AdvanceScript(input.current, input.previous, keyCount)) window.closeRequested = true;
+        if (!rlp::AdvanceScript(core.input.current, core.input.previous, keyCount)) core.window.closeRequested = true;
     } else {
         // A key struck since the last poll reads as pressed now, however briefly it was
         // down, and a strike on a key that was already down is a new press.
         for (int k = 0; k < keyCount; k++) {
-            input.previous[k] = input.current[k] && !input.struck[k];
-            input.current[k] = input.held[k] || input.struck[k];
-            input.struck[k] = false;
+            core.input.previous[k] = core.input.current[k] && !core.input.struck[k];
+            core.input.current[k] = core.input.held[k] || core.input.struck[k];
+            core.input.struck[k] = false;
         }
     }
     LatchExitKey();
@@ -97,18 +100,18 @@ pt::Event Event(pt::Call call)
 
 namespace rlp {
 
-GLFWwindow *Window() { return window.handle; }
-int RenderWidth() { return window.renderWidth; }
-int RenderHeight() { return window.renderHeight; }
+GLFWwindow *Window() { return core.window.handle; }
+int RenderWidth() { return core.window.renderWidth; }
+int RenderHeight() { return core.window.renderHeight; }
 
 void SetHeldKeys(const std::vector<int> &keys)
 {
     for (int k = 0; k < keyCount; k++) {
-        input.previous[k] = input.current[k];
-        input.current[k] = input.held[k] = input.struck[k] = false;
+        core.input.previous[k] = core.input.current[k];
+        core.input.current[k] = core.input.held[k] = core.input.struck[k] = false;
     }
     for (int key : keys)
-        if (ValidKey(key)) input.current[key] = input.held[key] = true;
+        if (ValidKey(key)) core.input.current[key] = core.input.held[key] = true;
     LatchExitKey();
 }
 
@@ -117,46 +120,25 @@ void KeyEvent(int key, int action)
     if (rlp::ScriptActive() || !ValidKey(key)) return;
     // GLFW_REPEAT leaves the key held: a held key never counts as pressed again.
     if (action == GLFW_PRESS) {
-        input.held[key] = true;
-        input.struck[key] = true;
+        core.input.held[key] = true;
+        core.input.struck[key] = true;
     } else if (action == GLFW_RELEASE) {
-        input.held[key] = false;
+        core.input.held[key] = false;
     }
 }
 
-void RequestClose() { window.closeRequested = true; }
+void RequestClose() { core.window.closeRequested = true; }
 
 void ResetInput()
 {
-    input = InputState{};
-    window.closeRequested = false;
-    if (window.handle) glfwSetWindowShouldClose(window.handle, GLFW_FALSE);
-}
-
-bool FileExists(const char *fileName)
-{
-    return fileName && access(fileName, F_OK) == 0;
-}
-
-const char *ScreenshotName(const char *fileName)
-{
-    if (!Window()) {
-        TraceLog(LOG_WARNING, "CAPTURE: No window to take a screenshot of");
-        return nullptr;
-    }
-    const char *base = fileName ? fileName : "";
-    for (const char *c = base; *c; c++)
-        if (*c == '/' || *c == '\\') base = c + 1;
-    if (!*base) {
-        TraceLog(LOG_WARNING, "CAPTURE: No file name for the screenshot");
-        return nullptr;
-    }
-    return base;
+    core.input = InputState{};
+    core.window.closeRequested = false;
+    if (core.window.handle) glfwSetWindowShouldClose(core.window.handle, GLFW_FALSE);
 }
 
 }  // namespace rlp
 
-int pt::FrameCount() { return timing.frameCounter; }
+int pt::FrameCount() { return core.timing.frameCounter; }
 
 void pt::InjectKeyEvent(int key, int action) { rlp::KeyEvent(key, action); }
 
@@ -164,7 +146,7 @@ void pt::InjectKeyEvent(int key, int action) { rlp::KeyEvent(key, action); }
 
 void InitWindow(int width, int height, const char *title)
 {
-    if (window.handle) {
+    if (core.window.handle) {
         TraceLog(LOG_WARNING, "WINDOW: A window is already open");
         return;
     }
@@ -174,24 +156,24 @@ void InitWindow(int width, int height, const char *title)
         TraceLog(LOG_ERROR, "WINDOW: Cannot open the display (DISPLAY=%s)", display ? display : "unset");
         return;
     }
-    window.handle = rlp::BackendOpenWindow(width, height, title ? title : "");
-    if (!window.handle) {
+    core.window.handle = rlp::BackendOpenWindow(width, height, title ? title : "");
+    if (!core.window.handle) {
         glfwTerminate();
         return;
     }
-    glfwSetKeyCallback(window.handle, OnKey);
-    glfwSetFramebufferSizeCallback(window.handle, OnFramebufferSize);
-    glfwGetWindowSize(window.handle, &window.screenWidth, &window.screenHeight);
-    glfwGetFramebufferSize(window.handle, &window.renderWidth, &window.renderHeight);
-    TraceLog(LOG_INFO, "WINDOW: Opened %i x %i (framebuffer %i x %i)", window.screenWidth, window.screenHeight,
-             window.renderWidth, window.renderHeight);
+    glfwSetKeyCallback(core.window.handle, OnKey);
+    glfwSetFramebufferSizeCallback(core.window.handle, OnFramebufferSize);
+    glfwGetWindowSize(core.window.handle, &core.window.screenWidth, &core.window.screenHeight);
+    glfwGetFramebufferSize(core.window.handle, &core.window.renderWidth, &core.window.renderHeight);
+    TraceLog(LOG_INFO, "WINDOW: Opened %i x %i (framebuffer %i x %i)", core.window.screenWidth, core.window.screenHeight,
+             core.window.renderWidth, core.window.renderHeight);
     TraceLog(LOG_INFO, "GL: Version: %s", reinterpret_cast<const char *>(glGetString(GL_VERSION)));
     TraceLog(LOG_INFO, "GL: Renderer: %s", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
 
     if (!rlp::BatchInit()) {
         TraceLog(LOG_ERROR, "WINDOW: Cannot set up the renderer");
-        glfwDestroyWindow(window.handle);
-        window.handle = nullptr;
+        glfwDestroyWindow(core.window.handle);
+        core.window.handle = nullptr;
         glfwTerminate();
         rlp::BackendWindowClosed();
         return;
@@ -200,85 +182,85 @@ void InitWindow(int width, int height, const char *title)
     rlp::SeedRandomFromClock();
 
     double now = glfwGetTime();
-    timing = FrameClock{.targetFrameTime = timing.targetFrameTime, .origin = now, .previousFrameEnd = now};
+    core.timing = FrameClock{.targetFrameTime = core.timing.targetFrameTime, .origin = now, .previousFrameEnd = now};
 }
 
 void CloseWindow()
 {
-    if (!window.handle) return;
+    if (!core.window.handle) return;
     rlp::CaptureClose();
     rlp::FontShutdown();
     rlp::BatchShutdown();
-    glfwDestroyWindow(window.handle);
+    glfwDestroyWindow(core.window.handle);
     glfwTerminate();
     rlp::BackendWindowClosed();
     // The close request belonged to the window just closed, not to the next one.
-    window = WindowState{.exitKey = window.exitKey};
+    core.window = WindowState{.exitKey = core.window.exitKey};
     TraceLog(LOG_INFO, "WINDOW: Closed");
 }
 
-bool IsWindowReady() { return window.handle != nullptr; }
+bool IsWindowReady() { return core.window.handle != nullptr; }
 
 bool WindowShouldClose()
 {
-    return !window.handle || window.closeRequested || rlp::BackendQuitRequested() ||
-           glfwWindowShouldClose(window.handle);
+    return !core.window.handle || core.window.closeRequested || rlp::BackendQuitRequested() ||
+           glfwWindowShouldClose(core.window.handle);
 }
 
-void SetExitKey(int key) { window.exitKey = key; }
-int GetScreenWidth() { return window.screenWidth; }
-int GetScreenHeight() { return window.screenHeight; }
+void SetExitKey(int key) { core.window.exitKey = key; }
+int GetScreenWidth() { return core.window.screenWidth; }
+int GetScreenHeight() { return core.window.screenHeight; }
 
 // ---- Timing -------------------------------------------------------------------
 
-void SetTargetFPS(int fps) { timing.targetFrameTime = fps > 0 ? 1.0 / fps : 0; }
+void SetTargetFPS(int fps) { core.timing.targetFrameTime = fps > 0 ? 1.0 / fps : 0; }
 
 float GetFrameTime()
 {
     float fixed = rlp::FixedFrameTime();
-    return fixed > 0 ? fixed : static_cast<float>(timing.frameTime);
+    return fixed > 0 ? fixed : static_cast<float>(core.timing.frameTime);
 }
 
-double GetTime() { return window.handle ? glfwGetTime() - timing.origin : 0; }
+double GetTime() { return core.window.handle ? glfwGetTime() - core.timing.origin : 0; }
 
 int GetFPS()
 {
     float sum = 0;
-    for (int i = 0; i < timing.recentCount; i++) sum += timing.recentFrameTimes[i];
-    return sum > 0 ? static_cast<int>(std::lround(timing.recentCount / sum)) : 0;
+    for (int i = 0; i < core.timing.recentCount; i++) sum += core.timing.recentFrameTimes[i];
+    return sum > 0 ? static_cast<int>(std::lround(core.timing.recentCount / sum)) : 0;
 }
 
 // ---- Frame ----------------------------------------------------------------------
 
 void BeginDrawing()
 {
-    if (window.handle) rlp::BatchBeginFrame(window.renderWidth, window.renderHeight);
+    if (core.window.handle) rlp::BatchBeginFrame(core.window.renderWidth, core.window.renderHeight);
 }
 
 void EndDrawing()
 {
-    if (window.handle) {
+    if (core.window.handle) {
         rlp::BatchEndFrame();
         rlp::CaptureEndFrame();
-        rlp::RunFrameHook(timing.frameCounter);
+        rlp::RunFrameHook(core.timing.frameCounter);
     }
     if (rlp::Tracing()) rlp::Record(Event(pt::Call::EndDrawing));
-    if (!window.handle) return;
+    if (!core.window.handle) return;
 
-    glfwSwapBuffers(window.handle);
-    bool paced = timing.targetFrameTime > 0 && rlp::FixedFrameTime() <= 0;
-    rlp::BackendWaitFrame(paced ? timing.previousFrameEnd + timing.targetFrameTime : 0);
+    glfwSwapBuffers(core.window.handle);
+    bool paced = core.timing.targetFrameTime > 0 && rlp::FixedFrameTime() <= 0;
+    rlp::BackendWaitFrame(paced ? core.timing.previousFrameEnd + core.timing.targetFrameTime : 0);
     // The frame ends when the wait does; the poll belongs to the next one's work. Polling
     // after the wait, not before it, lets the next update see keys that came during the wait.
     double now = glfwGetTime();
     PollInput();
-    timing.frameTime = now - timing.previousFrameEnd;
-    timing.previousFrameEnd = now;
-    timing.frameCounter++;
+    core.timing.frameTime = now - core.timing.previousFrameEnd;
+    core.timing.previousFrameEnd = now;
+    core.timing.frameCounter++;
 
-    timing.recentFrameTimes[timing.recentNext] = GetFrameTime();
-    timing.recentNext = (timing.recentNext + 1) % fpsWindow;
-    if (timing.recentCount < fpsWindow) timing.recentCount++;
+    core.timing.recentFrameTimes[core.timing.recentNext] = GetFrameTime();
+    core.timing.recentNext = (core.timing.recentNext + 1) % fpsWindow;
+    if (core.timing.recentCount < fpsWindow) core.timing.recentCount++;
 }
 
 void ClearBackground(Color color)
@@ -288,7 +270,7 @@ void ClearBackground(Color color)
         event.color = color;
         rlp::Record(event);
     }
-    if (!window.handle) return;
+    if (!core.window.handle) return;
     rlp::BatchFlush();
     glClearColor(color.r / 255.0f, color.g / 255.0f, color.b / 255.0f, color.a / 255.0f);
     // Nothing uses the stencil, but clearing it with the depth lets llvmpipe fill
@@ -303,29 +285,29 @@ void BeginMode3D(Camera3D camera)
         event.camera = camera;
         rlp::Record(event);
     }
-    if (window.handle) rlp::BatchBegin3D(camera, window.renderWidth, window.renderHeight);
+    if (core.window.handle) rlp::BatchBegin3D(camera, core.window.renderWidth, core.window.renderHeight);
 }
 
 void EndMode3D()
 {
     if (rlp::Tracing()) rlp::Record(Event(pt::Call::EndMode3D));
-    if (window.handle) rlp::BatchEnd3D(window.renderWidth, window.renderHeight);
+    if (core.window.handle) rlp::BatchEnd3D(core.window.renderWidth, core.window.renderHeight);
 }
 
 // ---- Keyboard -------------------------------------------------------------------
 
-bool IsKeyPressed(int key) { return ValidKey(key) && input.current[key] && !input.previous[key]; }
-bool IsKeyDown(int key) { return ValidKey(key) && input.current[key]; }
-bool IsKeyReleased(int key) { return ValidKey(key) && !input.current[key] && input.previous[key]; }
-bool IsKeyUp(int key) { return ValidKey(key) && !input.current[key]; }
+bool IsKeyPressed(int key) { return ValidKey(key) && core.input.current[key] && !core.input.previous[key]; }
+bool IsKeyDown(int key) { return ValidKey(key) && core.input.current[key]; }
+bool IsKeyReleased(int key) { return ValidKey(key) && !core.input.current[key] && core.input.previous[key]; }
+bool IsKeyUp(int key) { return ValidKey(key) && !core.input.current[key]; }
 
 // ---- Log ------------------------------------------------------------------------
 
-void SetTraceLogLevel(int level) { logLevel = level; }
+void SetTraceLogLevel(int level) { core.logLevel = level; }
 
 void TraceLog(int level, const char *text, ...)
 {
-    if (level < logLevel || !text) return;
+    if (level < core.logLevel || !text) return;
     const char *prefix = "";
     switch (level) {
     case LOG_TRACE: prefix = "TRACE: "; break;

@@ -11,13 +11,17 @@ namespace {
 
 // xoshiro128**: small, fast and ours, so the C library's random sequence stays
 // the game's alone.
-uint32_t randomState[4] = {0x9e3779b9u, 0x243f6a88u, 0xb7e15162u, 0x85a308d3u};
+struct Generator {
+    uint32_t state[4] = {0x9e3779b9u, 0x243f6a88u, 0xb7e15162u, 0x85a308d3u};
+};
+
+Generator generator;
 
 uint32_t Rotl(uint32_t v, int k) { return (v << k) | (v >> (32 - k)); }
 
 uint32_t NextRandom()
 {
-    uint32_t *s = randomState;
+    uint32_t *s = generator.state;
     const uint32_t result = Rotl(s[1] * 5, 7) * 9;
     const uint32_t t = s[1] << 9;
     s[2] ^= s[0];
@@ -35,7 +39,7 @@ uint32_t NextRandom()
 void Seed(uint64_t seed)
 {
     uint32_t x = static_cast<uint32_t>(seed ^ (seed >> 32));
-    for (uint32_t &word : randomState) {
+    for (uint32_t &word : generator.state) {
         x += 0x9e3779b9u;
         uint32_t z = x;
         z = (z ^ (z >> 16)) * 0x85ebca6bu;

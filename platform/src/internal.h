@@ -75,11 +75,17 @@ int BatchLastFrameDrawCalls();
 bool FontInit();                  // uploads the built-in font's texture
 void FontShutdown();
 
-// ---- desktop/capture.cpp, web/capture.cpp -----------------------------------------------
+// ---- capture.cpp: the capture keys, on every backend ------------------------------------
 // Called by EndDrawing after the frame is drawn, before it is presented: F12 and
-// Ctrl+F12 handling, the recording label, GIF frame capture.
+// Left Ctrl+F12, and a running recording's work for the frame.
 void CaptureEndFrame();
-void CaptureClose();              // finishes a recording still running at CloseWindow
+
+// ---- desktop/capture.cpp, web/capture.cpp: what a capture does on each backend -----------
+void SaveScreenshot(const char *fileName);   // the frame drawn so far, under a base name
+void SaveNumberedScreenshot();               // the same, under the next screenshotNNN.png
+void ToggleRecording();                      // Left Ctrl+F12: starts or stops a GIF recording
+void RecordFrame();                          // a running recording's work for the frame just drawn
+void CaptureClose();                         // finishes a recording still running at CloseWindow
 
 // ---- image.cpp ------------------------------------------------------------------------
 void SeedRandomFromClock();
@@ -105,11 +111,5 @@ struct RegularFile {
     RegularFile &operator=(const RegularFile &) = delete;
     const int fd;   // -1 when refused
 };
-
-// ---- shared helpers --------------------------------------------------------------------
-bool FileExists(const char *fileName);
-// The name TakeScreenshot writes under: its base name, since captures always land
-// in the working directory. nullptr, after a WARNING, without a window or a name.
-const char *ScreenshotName(const char *fileName);
 
 }  // namespace rlp

@@ -10,81 +10,85 @@
 
 namespace {
 
-float fixedFrameTime;
+struct Facility {
+    float fixedFrameTime = 0;
 
-// A key script is a driver over a fixed list of frames.
-bool scriptLoaded;
-std::function<bool(int, std::vector<int> &)> keyDriver;
-int driverPass;
-std::vector<int> driverKeys;   // reused, so a running script allocates nothing
+    // A key script is a driver over a fixed list of frames.
+    bool scriptLoaded = false;
+    std::function<bool(int, std::vector<int> &)> keyDriver;
+    int driverPass = 0;
+    std::vector<int> driverKeys;   // reused, so a running script allocates nothing
 
-std::function<void(int)> frameHook;
-unsigned hookGeneration;   // tells a running hook apart from one set while it ran
-std::function<void(const char *)> captureNameHook;
+    std::function<void(int)> frameHook;
+    unsigned hookGeneration = 0;   // tells a running hook apart from one set while it ran
+    std::function<void(const char *)> captureNameHook;
 
-bool recording;
-int muteDepth;
-std::vector<pt::Event> trace;
+    bool tracing = false;
+    int muteDepth = 0;
+    std::vector<pt::Event> trace;
+};
+
+Facility facility;
 
 }  // namespace
 
 namespace rlp {
 
-bool Tracing() { return recording && muteDepth == 0; }
-void Record(const pt::Event &event) { trace.push_back(event); }
-TraceMute::TraceMute() { muteDepth++; }
-TraceMute::~TraceMute() { muteDepth--; }
+bool Tracing() { return facility.tracing && facility.muteDepth == 0; }
+void Record(const pt::Event &event) { facility.trace.push_back(event); }
+TraceMute::TraceMute() { facility.muteDepth++; }
+TraceMute::~TraceMute() { facility.muteDepth--; }
 
-bool ScriptActive() { return scriptLoaded; }
-float FixedFrameTime() { return fixedFrameTime; }
+bool ScriptActive() { return facility.scriptLoaded; }
+float FixedFrameTime() { return facility.fixedFrameTime; }
 
 bool AdvanceScript(bool current[], bool previous[], int keyCount)
 {
     // The driver is asked first, while the keys still read as in the pass just drawn.
-    driverKeys.clear();
-    bool more = keyDriver(driverPass, driverKeys);
+    facility.driverKeys.clear();
+    bool more = facility.keyDriver(facility.driverPass, facility.driverKeys);
     std::memcpy(previous, current, keyCount * sizeof(bool));
     std::memset(current, 0, keyCount * sizeof(bool));
     if (!more) return false;
-    for (int key : driverKeys)
+    for (int key : facility.driverKeys)
         if (key >= 0 && key < keyCount) current[key] = true;
-    driverPass++;
+    facility.driverPass++;
     return true;
 }
 
 void RunFrameHook(int frame)
 {
-    if (!frameHook) return;
+    if (!facility.frameHook) return;
     // The hook may replace or remove itself; never destroy it while it runs.
-    std::function<void(int)> running = std::move(frameHook);
-    frameHook = nullptr;
-    unsigned generation = ++hookGeneration;
+    std::function<void(int)> running = std::move(facility.frameHook);
+    facility.frameHook = nullptr;
+    unsigned generation = ++facility.hookGeneration;
     running(frame);
-    if (generation == hookGeneration) frameHook = std::move(running);
+    if (generation == facility.hookGeneration) facility.frameHook = std::move(running);
 }
 
 void RunCaptureNameHook(const char *fileName)
 {
-    if (captureNameHook) captureNameHook(fileName);
+    if (facility.captureNameHook) facility.captureNameHook(fileName);
 }
 
 }  // namespace rlp
 
 namespace pt {
 
-void SetFixedFrameTime(float seconds) { fixedFrameTime = seconds > 0 ? seconds : 0; }
+void SetFixedFrameTime(float seconds) { facility.fixedFrameTime = seconds > 0 ? seconds : 0; }
 
 void SetKeyDriver(std::function<bool(int pass, std::vector<int> &keys)> driver)
 {
-    keyDriver = std::move(driver);
-    scriptLoaded = true;
-    driverKeys.clear();
-    if (!keyDriver(0, driverKeys)) {
+    facility.keyDriver = std::move(driver);
+    facility.scriptLoaded = true;
+    facility.driverKeys.clear();
+    if (!facility.keyDriver(0, facility.driverKeys)) {
         rlp::RequestClose();
         return;
     }
-    rlp::SetHeldKeys(driverKeys);
-    driverPass = 1;
+    rlp::SetHeldKeys(facility.driverKeys);
+    facility.driverPass = 1;
 }
 
 void SetKeyScript(std::vector<std::vector<int>> frames)
@@ -100,23 +104,23 @@ void SetKeysDown(std::vector<int> keys) { rlp::SetHeldKeys(keys); }
 
 void Reset()
 {
-    keyDriver = nullptr;
-    scriptLoaded = false;
-    driverPass = 0;
-    fixedFrameTime = 0;
-    frameHook = nullptr;
-    hookGeneration++;
-    captureNameHook = nullptr;
+    facility.keyDriver = nullptr;
+    facility.scriptLoaded = false;
+    facility.driverPass = 0;
+    facility.fixedFrameTime = 0;
+    facility.frameHook = nullptr;
+    facility.hookGeneration++;
+    facility.captureNameHook = nullptr;
     rlp::ResetInput();
 }
 
 void SetFrameHook(std::function<void(int frame)> hook)
 {
-    frameHook = std::move(hook);
-    hookGeneration++;
+    facility.frameHook = std::move(hook);
+    facility.hookGeneration++;
 }
 
-void SetCaptureNameHook(std::function<void(const char *fileName)> hook) { captureNameHook = std::move(hook); }
+void SetCaptureNameHook(std::function<void(const char *fileName)> hook) { facility.captureNameHook = std::move(hook); }
 
 Image ReadFramebuffer()
 {
@@ -160,16 +164,16 @@ int LastFrameDrawCalls() { return rlp::BatchLastFrameDrawCalls(); }
 
 void BeginTrace()
 {
-    trace.clear();
-    recording = true;
+    facility.trace.clear();
+    facility.tracing = true;
 }
 
 std::vector<Event> EndTrace()
 {
-    recording = false;
-    return std::exchange(trace, {});
+    facility.tracing = false;
+    return std::exchange(facility.trace, {});
 }
 
-const std::vector<Event> &Trace() { return trace; }
+const std::vector<Event> &Trace() { return facility.trace; }
 
 }  // namespace pt

@@ -158,7 +158,16 @@ constexpr bool ArtMatchesWidths()
 }
 static_assert(ArtMatchesWidths());
 
-Texture2D fontTexture;
+// TextFormat's results: a few buffers in turn, so that several can be used in one call.
+constexpr int formatCount = 4, formatSize = 1024;
+
+struct TextState {
+    Texture2D font{};
+    char formatted[formatCount][formatSize] = {};
+    int nextFormatted = 0;
+};
+
+TextState textState;
 
 int GlyphIndex(char c)
 {
@@ -210,15 +219,15 @@ bool FontInit()
             column++;
         }
     }
-    fontTexture = LoadTextureFromImage(atlas);
+    textState.font = LoadTextureFromImage(atlas);
     UnloadImage(atlas);
-    return fontTexture.id != 0;
+    return textState.font.id != 0;
 }
 
 void FontShutdown()
 {
-    UnloadTexture(fontTexture);
-    fontTexture = {};
+    UnloadTexture(textState.font);
+    textState.font = {};
 }
 
 }  // namespace rlp
@@ -235,7 +244,7 @@ void DrawText(const char *text, int posX, int posY, int fontSize, Color color)
         event.text = text;
         rlp::Record(event);
     }
-    if (fontTexture.id == 0) return;
+    if (textState.font.id == 0) return;
     rlp::TraceMute mute;
     const Layout layout = LayoutFor(fontSize);
     const float du = 1.0f / atlasWidth, dv = 1.0f / atlasHeight;
@@ -244,7 +253,7 @@ void DrawText(const char *text, int posX, int posY, int fontSize, Color color)
     // land exactly on the line between two texels, where rounding picks either,
     // and the same glyph would come out differently along a line.
     constexpr float nudge = 0.125f;
-    rlSetTexture(fontTexture.id);
+    rlSetTexture(textState.font.id);
     rlBegin(RL_QUADS);
     rlColor4ub(color.r, color.g, color.b, color.a);
     int units = 0, gaps = 0, lineTop = 0;   // the line's glyph width and glyphs so far
@@ -301,17 +310,13 @@ int MeasureText(const char *text, int fontSize)
 
 const char *TextFormat(const char *text, ...)
 {
-    // A few buffers in turn, so that several results can be used in one call.
-    constexpr int bufferCount = 4, bufferSize = 1024;
-    static char buffers[bufferCount][bufferSize];
-    static int next;
-    char *buffer = buffers[next];
-    next = (next + 1) % bufferCount;
+    char *buffer = textState.formatted[textState.nextFormatted];
+    textState.nextFormatted = (textState.nextFormatted + 1) % formatCount;
     buffer[0] = '\0';
     if (!text) return buffer;
     va_list args;
     va_start(args, text);
-    std::vsnprintf(buffer, bufferSize, text, args);
+    std::vsnprintf(buffer, formatSize, text, args);
     va_end(args);
     return buffer;
 }

@@ -1,4 +1,5 @@
-// The crawler's drawing, read from the layer's draw trace (no window).
+// The crawler's drawing, read from the layer's draw trace (no window): what is
+// drawn where and in which colour, whatever the order of the calls.
 #include "crawler/crawler.h"
 
 #include "obstacles/obstacle_field.h"
@@ -12,10 +13,7 @@
 
 namespace {
 
-using test::ExpectColor;
 using test::ExpectVector;
-
-Vector3 Shifted(Vector3 p, float dz) { return {p.x, p.y, p.z + dz}; }
 
 std::vector<pt::Event> DrawTrace(const Crawler &c, float distance)
 {
@@ -24,107 +22,118 @@ std::vector<pt::Event> DrawTrace(const Crawler &c, float distance)
     return pt::EndTrace();
 }
 
-// A crawler after a few updates with the given keys, so the chain has moved
-// off its straight construction line.
-void Prepare(Crawler &c, std::vector<int> keys)
+// The calls of one kind drawn in one colour.
+std::vector<pt::Event> Drawn(const std::vector<pt::Event> &trace, pt::Call call, Color color)
 {
-    pt::Reset();
-    ObstacleField field;
-    pt::SetKeysDown({});
-    for (int i = 0; i < 20; i++) c.Update(1.0f / 60.0f, 0.0f, field);
-    pt::SetKeysDown(std::move(keys));
-    for (int i = 0; i < 3; i++) c.Update(1.0f / 60.0f, 0.0f, field);
-    pt::Reset();
+    std::vector<pt::Event> found;
+    for (const pt::Event &e : trace)
+        if (e.call == call && test::SameColor(e.color, color)) found.push_back(e);
+    return found;
+}
+
+bool SamePoint(Vector3 a, Vector3 b) { return a.x == b.x && a.y == b.y && a.z == b.z; }
+
+// One sphere of `color`, centred at `centre`, of `radius`.
+void ExpectSphere(const std::vector<pt::Event> &trace, Color color, Vector3 centre, float radius, const char *what)
+{
+    const std::vector<pt::Event> spheres = Drawn(trace, pt::Call::DrawSphere, color);
+    ASSERT_EQ(spheres.size(), 1u) << what;
+    ExpectVector(spheres[0].a, centre, what);
+    EXPECT_FLOAT_EQ(spheres[0].radius, radius) << what;
+}
+
+// One box of `color` spanning `min` to `max`.
+void ExpectBox(const std::vector<pt::Event> &trace, Color color, Vector3 min, Vector3 max, const char *what)
+{
+    const std::vector<pt::Event> boxes = Drawn(trace, pt::Call::DrawBoundingBox, color);
+    ASSERT_EQ(boxes.size(), 1u) << what;
+    ExpectVector(boxes[0].a, min, what);
+    ExpectVector(boxes[0].b, max, what);
+}
+
+// The body: a grey ball on every point and a black link between each two
+// neighbours, in world space; nothing else grey or black.
+void ExpectBody(const std::vector<pt::Event> &trace, const std::vector<Vector3> &points)
+{
+    const std::vector<pt::Event> balls = Drawn(trace, pt::Call::DrawSphere, GRAY);
+    ASSERT_EQ(balls.size(), points.size());
+    for (size_t i = 0; i < points.size(); i++) {
+        int found = 0;
+        for (const pt::Event &ball : balls) found += SamePoint(ball.a, points[i]) && ball.radius == 0.3f;
+        EXPECT_EQ(found, 1) << "ball on point " << i;
+    }
+    const std::vector<pt::Event> links = Drawn(trace, pt::Call::DrawLine3D, BLACK);
+    ASSERT_EQ(links.size(), points.size() - 1);
+    for (size_t i = 0; i + 1 < points.size(); i++) {
+        int found = 0;
+        for (const pt::Event &link : links)
+            found += (SamePoint(link.a, points[i]) && SamePoint(link.b, points[i + 1])) ||
+                     (SamePoint(link.a, points[i + 1]) && SamePoint(link.b, points[i]));
+        EXPECT_EQ(found, 1) << "link from point " << i;
+    }
 }
 
 struct Look {
     const char *name;
-    std::vector<int> keys;
     bool leftSliding, rightSliding;
+    Color left, right;
+    float leftRadius, rightRadius, leftTop, rightTop;   // box tops above the ground
 };
 
-TEST(CrawlerDraw, HeadsChainAndHitBoxesInOrder)
+// A fresh crawler, as on a run's first frame, drawn 40 along the track: every
+// figure below is worked out from its construction, heads 1 up at x = 2 and -2,
+// the body in a straight line between them.
+TEST(CrawlerDraw, HeadsBodyAndHitBoxesOfAFreshCrawler)
 {
-    const float d = 123.25f;
     const Look looks[] = {
-        {"standing", {}, false, false},
-        {"left sliding", {KEY_S}, true, false},
-        {"right sliding", {KEY_DOWN}, false, true},
-        {"both sliding", {KEY_S, KEY_DOWN}, true, true},
-        {"left jumping", {KEY_W}, false, false},
+        {"standing", false, false, BLUE, RED, 1.0f, 1.0f, 2.0f, 2.0f},
+        {"left sliding", true, false, VIOLET, RED, 0.5f, 1.0f, 1.5f, 2.0f},
+        {"right sliding", false, true, BLUE, ORANGE, 1.0f, 0.5f, 2.0f, 1.5f},
+        {"both sliding", true, true, VIOLET, ORANGE, 0.5f, 0.5f, 1.5f, 1.5f},
     };
     for (const Look &look : looks) {
         SCOPED_TRACE(look.name);
         Crawler c;
-        Prepare(c, look.keys);
-        ASSERT_EQ(c.leftHead.isSliding, look.leftSliding);
-        ASSERT_EQ(c.rightHead.isSliding, look.rightSliding);
+        c.leftHead.isSliding = look.leftSliding;
+        c.rightHead.isSliding = look.rightSliding;
+        const std::vector<pt::Event> t = DrawTrace(c, 40.0f);
+        EXPECT_EQ(t.size(), 23u) << "two heads, ten balls, nine links, two boxes";
 
-        const std::vector<pt::Event> t = DrawTrace(c, d);
-        ASSERT_EQ(t.size(), 2u + 9u * 2u + 1u + 2u);
+        // A sliding head shrinks about the same centre and lowers its box's top.
+        ExpectSphere(t, look.left, {2, 1, 40}, look.leftRadius, "left head");
+        ExpectSphere(t, look.right, {-2, 1, 40}, look.rightRadius, "right head");
+        ExpectBox(t, MAROON, {1, 0, 39}, {3, look.leftTop, 41}, "left hit box");
+        ExpectBox(t, DARKBLUE, {-3, 0, 39}, {-1, look.rightTop, 41}, "right hit box");
 
-        ASSERT_EQ(t[0].call, pt::Call::DrawSphere);
-        ExpectVector(t[0].a, Shifted(c.leftHead.position, d), "left head centre");
-        EXPECT_FLOAT_EQ(t[0].radius, look.leftSliding ? 0.5f : 1.0f);
-        ExpectColor(t[0].color, look.leftSliding ? VIOLET : BLUE, "left head colour");
-
-        ASSERT_EQ(t[1].call, pt::Call::DrawSphere);
-        ExpectVector(t[1].a, Shifted(c.rightHead.position, d), "right head centre");
-        EXPECT_FLOAT_EQ(t[1].radius, look.rightSliding ? 0.5f : 1.0f);
-        ExpectColor(t[1].color, look.rightSliding ? ORANGE : RED, "right head colour");
-
-        for (int i = 0; i < 9; i++) {
-            const pt::Event &line = t[2 + 2 * i];
-            const pt::Event &ball = t[3 + 2 * i];
-            ASSERT_EQ(line.call, pt::Call::DrawLine3D) << i;
-            ExpectVector(line.a, Shifted(c.points[i], d), "link start", i);
-            ExpectVector(line.b, Shifted(c.points[i + 1], d), "link end", i);
-            ExpectColor(line.color, BLACK, "link", i);
-            ASSERT_EQ(ball.call, pt::Call::DrawSphere) << i;
-            ExpectVector(ball.a, Shifted(c.points[i], d), "body point", i);
-            EXPECT_FLOAT_EQ(ball.radius, 0.3f) << i;
-            ExpectColor(ball.color, GRAY, "body point", i);
-        }
-        ASSERT_EQ(t[20].call, pt::Call::DrawSphere);
-        ExpectVector(t[20].a, Shifted(c.points[9], d), "last body point");
-        EXPECT_FLOAT_EQ(t[20].radius, 0.3f);
-        ExpectColor(t[20].color, GRAY, "last body point");
-
-        const Head *heads[] = {&c.leftHead, &c.rightHead};
-        const Color boxColors[] = {MAROON, DARKBLUE};
-        for (int h = 0; h < 2; h++) {
-            const pt::Event &box = t[21 + h];
-            ASSERT_EQ(box.call, pt::Call::DrawBoundingBox) << h;
-            const Vector3 p = heads[h]->position;
-            const float top = heads[h]->isSliding ? 0.5f : 1.0f;
-            ExpectVector(box.a, {p.x - 1, p.y - 1, d - 1}, "box min", h);
-            ExpectVector(box.b, {p.x + 1, p.y + top, d + 1}, "box max", h);
-            ExpectColor(box.color, boxColors[h], "box", h);
-        }
+        std::vector<Vector3> body;
+        for (int i = 0; i < 10; i++) body.push_back({2.0f - 4.0f * i / 9.0f, 1, 40});
+        ExpectBody(t, body);
     }
 }
 
-TEST(CrawlerDraw, StandingHeadOnTheGroundAtADistance)
+// After some steering and a jump, the drawing follows the crawler's own state:
+// the heads and body where they are, the boxes exactly as the collision test sees them.
+TEST(CrawlerDraw, FollowsTheMovedCrawlerAlongTheTrack)
 {
-    // Straight from construction: the first frame of a run.
     Crawler c;
-    const std::vector<pt::Event> t = DrawTrace(c, 40.0f);
-    ASSERT_EQ(t.size(), 23u);
-    ExpectVector(t[0].a, {2, 1, 40}, "left head");
-    EXPECT_FLOAT_EQ(t[0].radius, 1.0f);
-    ExpectVector(t[21].a, {1, 0, 39}, "left box min");
-    ExpectVector(t[21].b, {3, 2, 41}, "left box max");
-    ExpectVector(t[22].a, {-3, 0, 39}, "right box min");
-    ExpectVector(t[22].b, {-1, 2, 41}, "right box max");
-    for (int i = 0; i < 9; i++) ExpectVector(t[3 + 2 * i].a, {2.0f - 4.0f * i / 9.0f, 1, 40}, "body point", i);
+    ObstacleField field;
+    pt::SetKeysDown({KEY_A, KEY_W, KEY_DOWN});
+    for (int i = 0; i < 12; i++) c.Update(1.0f / 60.0f, 0.0f, field);
+    pt::Reset();
+    ASSERT_GT(c.leftHead.position.y, 1.0f) << "the left head is in the air";
+    ASSERT_TRUE(c.rightHead.isSliding);
 
-    // Sliding shrinks the sphere about the same centre and lowers the box top.
-    c.leftHead.isSliding = true;
-    const std::vector<pt::Event> s = DrawTrace(c, 40.0f);
-    ExpectVector(s[0].a, {2, 1, 40}, "sliding left head");
-    EXPECT_FLOAT_EQ(s[0].radius, 0.5f);
-    ExpectVector(s[21].a, {1, 0, 39}, "sliding box min");
-    ExpectVector(s[21].b, {3, 1.5f, 41}, "sliding box max");
+    const float d = 123.25f;
+    auto world = [d](Vector3 p) { return Vector3{p.x, p.y, p.z + d}; };
+    const std::vector<pt::Event> t = DrawTrace(c, d);
+    ExpectSphere(t, BLUE, world(c.leftHead.position), 1.0f, "left head");
+    ExpectSphere(t, ORANGE, world(c.rightHead.position), 0.5f, "right head");
+    const BoundingBox left = c.leftHead.GetBoundingBox(), right = c.rightHead.GetBoundingBox();
+    ExpectBox(t, MAROON, world(left.min), world(left.max), "left hit box");
+    ExpectBox(t, DARKBLUE, world(right.min), world(right.max), "right hit box");
+    std::vector<Vector3> body;
+    for (int i = 0; i < c.pointCount; i++) body.push_back(world(c.points[i]));
+    ExpectBody(t, body);
 }
 
 }  // namespace

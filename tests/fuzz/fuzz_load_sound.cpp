@@ -1,38 +1,19 @@
 // libFuzzer target for LoadSound and the browser build's WAV decoder: any bytes
 // at all, handed over as a sound file, must load as a sane Sound or be refused
-// with an empty one, and never touch memory they should not. Built by
-// tools/fuzz-sound.sh with clang's fuzzer and sanitizers, against audio.cpp
-// and wav.cpp alone.
+// with an empty one, and never touch memory they should not. Built against the
+// whole layer in a build of its own with the fuzzer and the sanitizers
+// (VORLINGO_FUZZ, which tools/fuzz-sound.sh configures).
 #include "internal.h"
+#include "platform_test.h"
 #include "wav.h"
 
 #include <unistd.h>
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-// The loader's neighbours in the layer, reduced to what it needs here. The log
-// still formats every message, so a bad argument shows up under the sanitizers.
-void TraceLog(int, const char *text, ...)
-{
-    char line[1024];
-    va_list args;
-    va_start(args, text);
-    std::vsnprintf(line, sizeof line, text, args);
-    va_end(args);
-}
-
-namespace rlp {
-bool Tracing() { return true; }
-void Record(const pt::Event &event)
-{
-    if (event.text.empty()) __builtin_trap();
-}
-}  // namespace rlp
 
 namespace {
 std::string path;
@@ -43,6 +24,9 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     path = (std::filesystem::temp_directory_path() / ("fuzz-sound-" + std::to_string(getpid()) + ".wav")).string();
     // A real device, on OpenAL Soft's silent output, so that uploads are exercised too.
     setenv("ALSOFT_DRIVERS", "null", 1);
+    // Every log line is still formatted, so a bad argument shows up under the
+    // sanitizers, but not printed: the fuzzer reports on standard error.
+    if (!std::freopen("/dev/null", "w", stdout)) std::abort();
     InitAudioDevice();
     if (!IsAudioDeviceReady()) std::abort();
     std::atexit(CloseAudioDevice);
@@ -61,8 +45,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         bool sane = sound.stream.sampleSize == 16 && (sound.stream.channels == 1 || sound.stream.channels == 2) &&
                     sound.stream.sampleRate >= 1 && sound.stream.sampleRate <= 384000 && sound.frameCount > 0;
         if (!sane) __builtin_trap();
+        // The trace names a sound by the file it came from.
+        pt::BeginTrace();
         PlaySound(sound);
         StopSound(sound);
+        for (const pt::Event &event : pt::EndTrace())
+            if (event.text != path) __builtin_trap();
     } else if (sound.stream.buffer || sound.frameCount || sound.stream.sampleRate || sound.stream.channels) {
         __builtin_trap();   // a refused file must give the empty Sound
     }

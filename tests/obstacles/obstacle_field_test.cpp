@@ -9,11 +9,14 @@
 
 #include <cstdlib>
 #include <functional>
+#include <ostream>
+#include <string>
 #include <vector>
 
 namespace {
 
 using test::EmptyField;
+using test::SeedWhere;
 
 void ExpectSame(const Obstacle &actual, const Obstacle &expected, int index)
 {
@@ -24,33 +27,6 @@ void ExpectSame(const Obstacle &actual, const Obstacle &expected, int index)
     EXPECT_EQ(actual.size.x, expected.size.x) << index;
     EXPECT_EQ(actual.size.y, expected.size.y) << index;
     EXPECT_EQ(actual.size.z, expected.size.z) << index;
-}
-
-// One row as the draws lay it out: row type, left request, right request, the
-// left obstacle's own draws, the right offset, the right obstacle's own draws.
-// Placement within a lane is the factory's and is tested on its own.
-void ExpectedRow(float z, std::vector<Obstacle> &out)
-{
-    if (std::rand() % 100 <= 24) {
-        out.push_back({ObstacleKind::CenterPit, {0.0f, 0.0f, z}, {7.0f, 0.1f, 8.0f}});
-        return;
-    }
-    const int left = std::rand() % 4;
-    const int right = std::rand() % 4;
-    out.push_back(MakeObstacle(left, 0.1f, 10.0f, z));
-    const int offset = std::rand() % 10 - 5;
-    out.push_back(MakeObstacle(right, -10.0f, -0.1f, z + static_cast<float>(offset)));
-}
-
-// The first seed from 1 up whose rand() sequence satisfies `accept`.
-unsigned SeedWhere(const std::function<bool()> &accept)
-{
-    for (unsigned seed = 1; seed < 10000000; seed++) {
-        std::srand(seed);
-        if (accept()) return seed;
-    }
-    ADD_FAILURE() << "no seed found";
-    return 1;
 }
 
 TEST(ObstacleField, NewFieldLaysFiveRowsThirtyApart)
@@ -76,29 +52,86 @@ TEST(ObstacleField, NewFieldLaysFiveRowsThirtyApart)
     }
 }
 
-TEST(ObstacleField, RowsFollowTheReplayedDrawsInOrder)
+// A row takes its draws in a fixed order: row type, left request, right request,
+// the left obstacle's own draws, the right offset, the right obstacle's own
+// draws. Each case picks the first seed whose draws make the row beside it,
+// worked out by hand: a barrier or a bar fills its lane (centre 5.05, width 9.9)
+// and draws nothing; a wall draws its width (3 + a tenth of draw % 30) and then
+// its centre. `pick` sees the seed's first eight draws.
+struct RowCase {
+    const char *name;
+    std::function<bool(const int *draw)> pick;
+    int drawsTaken;
+    Obstacle left, right;   // a wall's centre is only checked to keep it in its lane
+};
+
+void PrintTo(const RowCase &c, std::ostream *os) { *os << c.name; }
+
+class ObstacleRow : public ::testing::TestWithParam<RowCase> {};
+
+TEST_P(ObstacleRow, TakesItsDrawsInOrder)
 {
-    int kinds[5] = {};
-    for (unsigned seed = 1; seed <= 300; seed++) {
-        SCOPED_TRACE("seed " + std::to_string(seed));
-        std::srand(seed);
-        ObstacleField field;
-        field.Update(20.5f);
-        const int nextAfterField = std::rand();
+    const RowCase &c = GetParam();
+    const unsigned seed = SeedWhere([&] {
+        int draw[8];
+        for (int &d : draw) d = std::rand();
+        return c.pick(draw);
+    });
+    std::srand(seed);
+    for (int k = 0; k < c.drawsTaken; k++) std::rand();
+    const int next = std::rand();
 
-        std::srand(seed);
-        std::vector<Obstacle> expected;
-        for (float z : {20.0f, 50.0f, 80.0f, 110.0f, 140.0f, 170.0f}) ExpectedRow(z, expected);
-        // The field took exactly as many numbers as the replay.
-        EXPECT_EQ(std::rand(), nextAfterField);
-
-        ASSERT_EQ(field.obstacles.size(), expected.size());
-        for (size_t i = 0; i < expected.size(); i++) ExpectSame(field.obstacles[i], expected[i], static_cast<int>(i));
-        for (const Obstacle &o : expected) kinds[static_cast<int>(o.kind)]++;
+    EmptyField field;
+    std::srand(seed);
+    field.SpawnRow(200.0f);
+    EXPECT_EQ(std::rand(), next) << "the row took another number of draws";
+    ASSERT_EQ(field.obstacles.size(), 2u);
+    const Obstacle *actual[] = {&field.obstacles[0], &field.obstacles[1]};
+    const Obstacle *expected[] = {&c.left, &c.right};
+    const float laneMin[] = {0.1f, -10.0f}, laneMax[] = {10.0f, -0.1f};
+    for (int side = 0; side < 2; side++) {
+        SCOPED_TRACE(side ? "right" : "left");
+        const Obstacle &a = *actual[side], &e = *expected[side];
+        EXPECT_EQ(a.kind, e.kind);
+        EXPECT_FLOAT_EQ(a.position.y, e.position.y);
+        EXPECT_FLOAT_EQ(a.position.z, e.position.z);
+        EXPECT_FLOAT_EQ(a.size.x, e.size.x);
+        EXPECT_FLOAT_EQ(a.size.y, e.size.y);
+        EXPECT_FLOAT_EQ(a.size.z, e.size.z);
+        if (e.kind == ObstacleKind::Wall) {
+            EXPECT_GE(a.position.x - a.size.x / 2, laneMin[side] - 1e-4f);
+            EXPECT_LE(a.position.x + a.size.x / 2, laneMax[side] + 1e-4f);
+        } else {
+            EXPECT_FLOAT_EQ(a.position.x, e.position.x);
+        }
     }
-    // Both row types and all four requests came up often.
-    for (int k = 0; k < 5; k++) EXPECT_GT(kinds[k], 100) << "kind " << k;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    ObstacleField, ObstacleRow,
+    ::testing::Values(
+        RowCase{"BarrierLeftBarRightOffsetMinusFive",
+                [](const int *d) { return d[0] % 100 == 25 && d[1] % 4 == 1 && d[2] % 4 == 3 && d[3] % 10 == 0; }, 4,
+                {ObstacleKind::LowBarrier, {5.05f, 0.75f, 200}, {9.9f, 1.5f, 2}},
+                {ObstacleKind::OverheadBar, {-5.05f, 3.6f, 195}, {9.9f, 4, 2}}},
+        // The left wall's two draws come before the offset: the offset is the
+        // sixth draw, and neither of the wall's (width 5) would give the same one.
+        RowCase{"WallLeftThenOffsetPlusFour",
+                [](const int *d) {
+                    return d[0] % 100 > 24 && d[1] % 4 == 0 && d[2] % 4 == 1 && d[3] % 30 == 20 && d[5] % 10 == 9 &&
+                           d[4] % 10 != 9;
+                },
+                6, {ObstacleKind::Wall, {0, 3, 200}, {5.0f, 6, 2}},
+                {ObstacleKind::LowBarrier, {-5.05f, 0.75f, 204}, {9.9f, 1.5f, 2}}},
+        // The right wall's draws come after the offset: its width (3) is the fifth draw's.
+        RowCase{"OffsetThenWallRight",
+                [](const int *d) {
+                    return d[0] % 100 > 24 && d[1] % 4 == 3 && d[2] % 4 == 0 && d[3] % 10 == 0 && d[4] % 30 == 0 &&
+                           d[3] % 30 != 0 && d[5] % 10 != 0;
+                },
+                6, {ObstacleKind::OverheadBar, {5.05f, 3.6f, 200}, {9.9f, 4, 2}},
+                {ObstacleKind::Wall, {0, 3, 195}, {3.0f, 6, 2}}}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ObstacleField, RowTypeSplitsBetweenRemainders24And25)
 {

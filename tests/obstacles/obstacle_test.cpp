@@ -2,6 +2,8 @@
 // of walls and pits, checked against the rand() sequence replayed from a seed.
 #include "obstacles/obstacle.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -20,14 +22,10 @@ const Lane lanes[] = {{"left", 0.1f, 10.0f, 5.05f}, {"right", -10.0f, -0.1f, -5.
 // The first seed from 1 up whose first two rand() numbers satisfy `accept`.
 unsigned SeedWhere(const std::function<bool(int, int)> &accept)
 {
-    for (unsigned seed = 1; seed < 50000000; seed++) {
-        std::srand(seed);
+    return test::SeedWhere([&] {
         const int r1 = std::rand();
-        const int r2 = std::rand();
-        if (accept(r1, r2)) return seed;
-    }
-    ADD_FAILURE() << "no seed found";
-    return 1;
+        return accept(r1, std::rand());
+    });
 }
 
 // How many rand() numbers MakeObstacle took from the sequence started at `seed`.

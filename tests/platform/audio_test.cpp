@@ -3,6 +3,7 @@
 #include "platform_test.h"
 #include "raylib.h"
 #include "test_support.h"
+#include "wav_file.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -33,73 +34,9 @@
 
 namespace {
 
+using namespace test::wav;
+
 constexpr double pi = 3.14159265358979323846;
-
-// The layout of a WAV file to build by hand, broken ones included.
-struct WavFormat {
-    uint16_t tag = 1;   // 1: integer PCM, 3: IEEE float
-    uint16_t channels = 1;
-    uint32_t rate = 44100;
-    uint16_t bits = 16;
-};
-
-void Put(std::string &out, uint64_t v, int bytes)
-{
-    for (int i = 0; i < bytes; i++) out += static_cast<char>((v >> (8 * i)) & 0xff);
-}
-
-// `declaredData` overrides the data chunk's size field, to lie about it.
-std::string WavHeader(const WavFormat &f, uint32_t dataBytes, std::optional<uint32_t> declaredData = {})
-{
-    uint32_t frameBytes = f.channels * f.bits / 8;
-    uint32_t data = declaredData.value_or(dataBytes);
-    std::string out = "RIFF";
-    Put(out, 36 + data, 4);
-    out += "WAVEfmt ";
-    Put(out, 16, 4);
-    Put(out, f.tag, 2);
-    Put(out, f.channels, 2);
-    Put(out, f.rate, 4);
-    Put(out, f.rate * frameBytes, 4);
-    Put(out, frameBytes, 2);
-    Put(out, f.bits, 2);
-    out += "data";
-    Put(out, data, 4);
-    return out;
-}
-
-// Samples of `wave(t)` (in [-1, 1]) encoded in the format's own sample type.
-std::string WavSamples(const WavFormat &f, int frames, const std::function<double(double)> &wave)
-{
-    std::string out;
-    for (int i = 0; i < frames; i++) {
-        double v = wave(static_cast<double>(i) / f.rate);
-        for (int c = 0; c < f.channels; c++) {
-            if (f.tag == 3 && f.bits == 32) {
-                float x = static_cast<float>(v);
-                uint32_t bits;
-                std::memcpy(&bits, &x, 4);
-                Put(out, bits, 4);
-            } else if (f.tag == 3) {
-                uint64_t bits;
-                std::memcpy(&bits, &v, 8);
-                Put(out, bits, 8);
-            } else if (f.bits == 8) {
-                Put(out, static_cast<uint64_t>(128 + std::lround(v * 127)), 1);   // 8-bit WAV is unsigned
-            } else {
-                int64_t full = (int64_t{1} << (f.bits - 1)) - 1;
-                Put(out, static_cast<uint64_t>(std::llround(v * full)), f.bits / 8);
-            }
-        }
-    }
-    return out;
-}
-
-std::string Wav(const WavFormat &f, int frames, const std::function<double(double)> &wave)
-{
-    std::string data = WavSamples(f, frames, wave);
-    return WavHeader(f, static_cast<uint32_t>(data.size())) + data;
-}
 
 std::function<double(double)> Sine(double freq, double amplitude)
 {
@@ -113,15 +50,8 @@ void WriteFile(const std::string &path, const std::string &bytes)
 
 std::string ToneFile(const std::string &path, double freq, double seconds)
 {
-    WriteFile(path, Wav({}, static_cast<int>(seconds * 44100), Sine(freq, 0.3)));
+    WriteFile(path, File({}, static_cast<int>(seconds * 44100), Sine(freq, 0.3)));
     return path;
-}
-
-std::string Captured(const std::function<void()> &body)
-{
-    testing::internal::CaptureStdout();
-    body();
-    return testing::internal::GetCapturedStdout();
 }
 
 // A log line of `level` ("WARNING", "INFO") that mentions `text`.
@@ -180,17 +110,17 @@ protected:
 
 TEST_F(Audio, DeviceOpensOnceAndCloses)
 {
-    std::string log = Captured([] { InitAudioDevice(); });
+    std::string log = test::StdoutOf([] { InitAudioDevice(); });
     ASSERT_TRUE(IsAudioDeviceReady());
     EXPECT_TRUE(Logged(log, "INFO", "OpenAL Soft")) << log;
 
-    log = Captured([] { InitAudioDevice(); });
+    log = test::StdoutOf([] { InitAudioDevice(); });
     EXPECT_TRUE(Logged(log, "WARNING", "already open")) << log;
     EXPECT_TRUE(IsAudioDeviceReady());
 
     CloseAudioDevice();
     EXPECT_FALSE(IsAudioDeviceReady());
-    log = Captured([] { CloseAudioDevice(); });
+    log = test::StdoutOf([] { CloseAudioDevice(); });
     EXPECT_EQ(log, "") << "closing what is closed already is quiet";
 
     InitAudioDevice();
@@ -200,7 +130,7 @@ TEST_F(Audio, DeviceOpensOnceAndCloses)
 
 struct FormatCase {
     const char *file;
-    WavFormat format;
+    Format format;
 };
 
 TEST_F(Audio, DecodesEveryCommonLayout)
@@ -221,9 +151,9 @@ TEST_F(Audio, DecodesEveryCommonLayout)
     for (const FormatCase &c : cases) {
         SCOPED_TRACE(c.file);
         int frames = static_cast<int>(c.format.rate / 10);
-        WriteFile(c.file, Wav(c.format, frames, Sine(440, 0.5)));
+        WriteFile(c.file, File(c.format, frames, Sine(440, 0.5)));
         Sound sound{};
-        std::string log = Captured([&] { sound = LoadSound(c.file); });
+        std::string log = test::StdoutOf([&] { sound = LoadSound(c.file); });
         ASSERT_TRUE(IsSoundReady(sound)) << log;
         EXPECT_EQ(sound.frameCount, static_cast<unsigned>(frames));
         EXPECT_EQ(sound.stream.sampleRate, c.format.rate);
@@ -245,30 +175,30 @@ struct BrokenCase {
 
 TEST_F(Audio, BrokenFilesWarnAndGiveAnEmptySound)
 {
-    const WavFormat mono{};
+    const Format mono{};
     std::string noise;
     uint32_t x = 12345;
     for (int i = 0; i < 4000; i++) {
         x = x * 1664525u + 1013904223u;
         noise += static_cast<char>(x >> 24);
     }
-    const std::string riffOnly = WavHeader(mono, 0).substr(0, 12);
+    const std::string riffOnly = Header(mono, 0).substr(0, 12);
     // A PNG's signature and header chunk, 16 x 16 RGBA.
     const char png[] = "\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x10\0\0\0\x10\x08\x06\0\0\0\x1f\xf3\xff\x61";
     const BrokenCase cases[] = {
         {"empty.wav", std::string()},
         {"random.wav", noise},
         {"riff_only.wav", riffOnly},
-        {"no_data_chunk.wav", WavHeader(mono, 0).substr(0, 36)},
-        {"data_larger_than_file.wav", WavHeader(mono, 0, 1u << 20)},
-        {"zero_channels.wav", WavHeader({1, 0, 44100, 16}, 0, 4000) + std::string(4000, '\0')},
-        {"three_channels.wav", Wav({1, 3, 44100, 16}, 1000, Sine(440, 0.5))},
-        {"zero_rate.wav", Wav({1, 1, 0, 16}, 1000, [](double) { return 0.25; })},
-        {"absurd_rate.wav", Wav({1, 1, 50000000, 16}, 1000, Sine(440, 0.5))},
+        {"no_data_chunk.wav", Header(mono, 0).substr(0, 36)},
+        {"data_larger_than_file.wav", Header(mono, 1u << 20)},
+        {"zero_channels.wav", Header({1, 0, 44100, 16}, 4000) + std::string(4000, '\0')},
+        {"three_channels.wav", File({1, 3, 44100, 16}, 1000, Sine(440, 0.5))},
+        {"zero_rate.wav", File({1, 1, 0, 16}, 1000, [](double) { return 0.25; })},
+        {"absurd_rate.wav", File({1, 1, 50000000, 16}, 1000, Sine(440, 0.5))},
         {"picture.png", std::string(png, sizeof png - 1)},
         {"notes.txt", std::string("These are not the sounds you are looking for.\n")},
         {"missing.wav", std::nullopt},
-        {"too_long.wav", WavHeader(mono, 70u << 20), 44 + (70u << 20)},
+        {"too_long.wav", Header(mono, 70u << 20), 44 + (70u << 20)},
     };
     InitAudioDevice();
     for (const BrokenCase &c : cases) {
@@ -276,7 +206,7 @@ TEST_F(Audio, BrokenFilesWarnAndGiveAnEmptySound)
         if (c.bytes) WriteFile(c.file, *c.bytes);
         if (c.size) std::filesystem::resize_file(c.file, c.size);
         Sound sound{};
-        std::string log = Captured([&] { sound = LoadSound(c.file); });
+        std::string log = test::StdoutOf([&] { sound = LoadSound(c.file); });
         EXPECT_TRUE(IsEmpty(sound));
         EXPECT_FALSE(IsSoundReady(sound));
         EXPECT_TRUE(Logged(log, "WARNING", c.file)) << log;
@@ -359,9 +289,9 @@ TEST_F(Audio, NonRegularFilesAreRefusedWithoutBlocking)
 // nothing past the end is read.
 TEST_F(Audio, TruncatedDataLoadsWhatIsThere)
 {
-    WavFormat mono{};
-    std::string held = WavSamples(mono, 1000, Sine(440, 0.5));
-    WriteFile("truncated.wav", WavHeader(mono, 0, 4000 * 2) + held);
+    Format mono{};
+    std::string held = Samples(mono, 1000, Sine(440, 0.5));
+    WriteFile("truncated.wav", Header(mono, 4000 * 2) + held);
     InitAudioDevice();
     Sound sound = LoadSound("truncated.wav");
     ASSERT_TRUE(IsSoundReady(sound));
@@ -453,7 +383,7 @@ using NoDevice = OwnOutput;
 TEST_F(NoDevice, EverythingIsSilent)
 {
     setenv("ALSOFT_DRIVERS", "no-such-backend", 1);
-    std::string log = Captured([] { InitAudioDevice(); });
+    std::string log = test::StdoutOf([] { InitAudioDevice(); });
     EXPECT_FALSE(IsAudioDeviceReady());
     EXPECT_TRUE(Logged(log, "WARNING", "AUDIO")) << log;
 
@@ -473,7 +403,7 @@ TEST_F(NoDevice, EverythingIsSilent)
     EXPECT_EQ(trace[0].text, "tone.wav");
 
     UnloadSound(sound);
-    log = Captured([] { CloseAudioDevice(); });
+    log = test::StdoutOf([] { CloseAudioDevice(); });
     EXPECT_EQ(log, "") << "closing the device that never opened is quiet";
 }
 
@@ -539,7 +469,7 @@ std::vector<Burst> Bursts(const std::vector<float> &x)
 TEST_F(WaveOutput, PlayingAgainRestartsInsteadOfStacking)
 {
     // A steady level: two copies on top of each other would double it.
-    WriteFile("level.wav", Wav({}, 17640, [](double) { return 0.25; }));
+    WriteFile("level.wav", File({}, 17640, [](double) { return 0.25; }));
     Sound sound = LoadSound("level.wav");
     ASSERT_TRUE(IsSoundReady(sound));
 

@@ -202,18 +202,16 @@ TEST_F(Batch, TextureUploadRefusesWhatItCannotShow)
         {"negative size", {pixels, 2, -2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}},
     };
     for (const Case &k : cases) {
-        testing::internal::CaptureStdout();
-        Texture2D texture = LoadTextureFromImage(k.image);
-        std::string log = testing::internal::GetCapturedStdout();
+        Texture2D texture{};
+        const std::string log = test::StdoutOf([&] { texture = LoadTextureFromImage(k.image); });
         EXPECT_EQ(texture.id, 0u) << k.name;
         EXPECT_EQ(texture.width, 0) << k.name;
         EXPECT_NE(log.find("WARNING: TEXTURE"), std::string::npos) << k.name << ": " << log;
     }
 
     SetTraceLogLevel(LOG_INFO);
-    testing::internal::CaptureStdout();
-    Texture2D texture = LoadTextureFromImage({pixels, 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8});
-    std::string log = testing::internal::GetCapturedStdout();
+    Texture2D texture{};
+    const std::string log = test::StdoutOf([&] { texture = LoadTextureFromImage({pixels, 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}); });
     EXPECT_NE(texture.id, 0u);
     EXPECT_NE(log.find("INFO: TEXTURE: [ID " + std::to_string(texture.id) + "] Texture loaded successfully (2x2"),
               std::string::npos)

@@ -30,14 +30,6 @@ const std::vector<int> none;
 const std::vector<int> f12{KEY_F12};
 const std::vector<int> ctrlF12{KEY_LEFT_CONTROL, KEY_F12};
 
-bool operator==(Color a, Color b) { return test::SameColor(a, b); }
-
-std::string Describe(Color c)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "{%d, %d, %d, %d}", c.r, c.g, c.b, c.a);
-    return text;
-}
 
 const auto Distance = test::ColorDistance;
 
@@ -132,25 +124,6 @@ std::vector<std::string> FilesIn(const fs::path &dir)
     return names;
 }
 
-// Standard output while `body` runs.
-std::string CaptureStdout(const std::function<void()> &body)
-{
-    std::fflush(stdout);
-    std::FILE *file = std::tmpfile();
-    if (!file) return "<no temporary file>";
-    const int saved = dup(STDOUT_FILENO);
-    dup2(fileno(file), STDOUT_FILENO);
-    body();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    std::rewind(file);
-    std::string text;
-    for (int c; (c = std::fgetc(file)) != EOF;) text += char(c);
-    std::fclose(file);
-    return text;
-}
-
 // The log line of the given level that names `fileName`, or "".
 std::string LogLine(const std::string &log, const std::string &level, const std::string &fileName)
 {
@@ -183,7 +156,7 @@ protected:
     static std::string Run(std::vector<std::vector<int>> script, const std::function<void(int)> &draw)
     {
         pt::SetKeyScript(std::move(script));
-        return CaptureStdout([&] {
+        return test::StdoutOf([&] {
             for (int frame = 0; !WindowShouldClose(); frame++) {
                 BeginDrawing();
                 draw(frame);
@@ -230,9 +203,9 @@ TEST_F(Capture, F12SavesNumberedPngsOfTheFrameShown)
         ASSERT_EQ(png.width, width);
         ASSERT_EQ(png.height, height);
         EXPECT_EQ(DifferingPixels(png, shown[frame]), 0u);
-        EXPECT_EQ(Describe(png.At(30 + 30 * frame, 48)), Describe(ORANGE));
-        EXPECT_EQ(Describe(png.At(5, 5)), Describe(SKYBLUE));
-        EXPECT_EQ(Describe(png.At(5, 110)), Describe(DARKGREEN));
+        EXPECT_EQ(png.At(30 + 30 * frame, 48), (ORANGE));
+        EXPECT_EQ(png.At(5, 5), (SKYBLUE));
+        EXPECT_EQ(png.At(5, 110), (DARKGREEN));
         EXPECT_NE(LogLine(log, "INFO", name), "") << log;
     }
 }
@@ -295,7 +268,7 @@ TEST_F(Capture, TakeScreenshotWritesThePlainFileNameInTheWorkingDirectory)
     for (const auto &[given, written] : cases) {
         SCOPED_TRACE(given);
         Picture drawn;
-        const std::string log = CaptureStdout([&] {
+        const std::string log = test::StdoutOf([&] {
             BeginDrawing();
             ClearBackground(BEIGE);
             DrawRectangle(50, 60, 40, 30, DARKBLUE);
@@ -308,8 +281,8 @@ TEST_F(Capture, TakeScreenshotWritesThePlainFileNameInTheWorkingDirectory)
         ASSERT_EQ(png.width, width);
         ASSERT_EQ(png.height, height);
         EXPECT_EQ(DifferingPixels(png, drawn), 0u);
-        EXPECT_EQ(Describe(png.At(60, 70)), Describe(DARKBLUE));
-        EXPECT_EQ(Describe(png.At(10, 10)), Describe(BEIGE));
+        EXPECT_EQ(png.At(60, 70), (DARKBLUE));
+        EXPECT_EQ(png.At(10, 10), (BEIGE));
         EXPECT_NE(LogLine(log, "INFO", written), "") << log;
     }
     EXPECT_FALSE(fs::exists("nested"));
@@ -318,7 +291,7 @@ TEST_F(Capture, TakeScreenshotWritesThePlainFileNameInTheWorkingDirectory)
 TEST_F(Capture, TakeScreenshotNeverOverwrites)
 {
     WriteText("shot.png", "mine");
-    const std::string log = CaptureStdout([] {
+    const std::string log = test::StdoutOf([] {
         BeginDrawing();
         ClearBackground(BEIGE);
         TakeScreenshot("shot.png");
@@ -333,7 +306,7 @@ TEST_F(Capture, TakeScreenshotWithoutAFileNameWritesNothing)
 {
     for (const char *given : {"", "dir/", static_cast<const char *>(nullptr)}) {
         SCOPED_TRACE(given ? given : "null");
-        const std::string log = CaptureStdout([&] { TakeScreenshot(given); });
+        const std::string log = test::StdoutOf([&] { TakeScreenshot(given); });
         EXPECT_TRUE(FilesIn(scratch.path()).empty());
         EXPECT_NE(log.find("WARNING: "), std::string::npos) << log;
     }
@@ -368,7 +341,7 @@ TEST_P(PlantedLink, LeavesTheLinksTargetUntouched)
         Run({f12, none}, DrawMarked);
         break;
     case Taken::ByTakeScreenshot:
-        CaptureStdout([&] {
+        test::StdoutOf([&] {
             BeginDrawing();
             DrawMarked(0);
             TakeScreenshot(c.file);
@@ -394,7 +367,7 @@ INSTANTIATE_TEST_SUITE_P(Captures, PlantedLink,
 TEST(CaptureWithoutWindow, TakeScreenshotWritesNothing)
 {
     test::ScratchDir scratch;
-    const std::string log = CaptureStdout([] { TakeScreenshot("shot.png"); });
+    const std::string log = test::StdoutOf([] { TakeScreenshot("shot.png"); });
     EXPECT_TRUE(FilesIn(scratch.path()).empty());
     EXPECT_NE(log.find("WARNING: "), std::string::npos) << log;
 }
@@ -425,11 +398,11 @@ TEST_F(Capture, RecordingKeepsEveryTenthFrameAndLoops)
     for (std::size_t j = 0; j < gif.frames.size(); j++) {
         SCOPED_TRACE("GIF frame " + std::to_string(j));
         const Picture &frame = gif.frames[j];
-        EXPECT_EQ(Describe(frame.At(140, 80)), Describe(Color{(unsigned char)(10 * j), 120, 40, 255}));
-        EXPECT_EQ(Describe(frame.At(5, 5)), Describe(SKYBLUE));
-        EXPECT_EQ(Describe(frame.At(5, 160)), Describe(RAYWHITE));
+        EXPECT_EQ(frame.At(140, 80), (Color{(unsigned char)(10 * j), 120, 40, 255}));
+        EXPECT_EQ(frame.At(5, 5), (SKYBLUE));
+        EXPECT_EQ(frame.At(5, 160), (RAYWHITE));
         // The label was on screen in frame 0's block, never in the file.
-        EXPECT_EQ(Describe(frame.At(30, height - 20)), Describe(SKYBLUE));
+        EXPECT_EQ(frame.At(30, height - 20), (SKYBLUE));
     }
     EXPECT_NE(LogLine(log, "INFO", "screenrec000.gif"), "") << log;
 }
@@ -516,7 +489,7 @@ TEST_F(Capture, LabelBlinksInBlocksOfFifteenFramesWhileRecording)
     EXPECT_EQ(text, expected);
     const Picture shot = ReadPng("screenshot000.png");
     ASSERT_EQ(shot.width, width);
-    EXPECT_EQ(Describe(shot.At(30, height - 20)), Describe(MAROON));
+    EXPECT_EQ(shot.At(30, height - 20), (MAROON));
     EXPECT_TRUE(LabelTextShown(shot));
 }
 
@@ -544,7 +517,7 @@ TEST_F(Capture, CloseWindowFinishesARunningRecording)
     std::vector<std::vector<int>> script{ctrlF12};
     script.insert(script.end(), 24, none);
     Run(script, DrawNumbered);
-    const std::string log = CaptureStdout(CloseWindow);
+    const std::string log = test::StdoutOf(CloseWindow);
 
     const Gif gif = ReadGif("screenrec000.gif");
     ASSERT_TRUE(gif.read);
@@ -618,7 +591,7 @@ TEST_F(Capture, FramesAllocateNothingUnlessACaptureIsTaken)
     std::size_t after = test::AllocationCount();
     EXPECT_EQ(after, before) << "while idle";
 
-    CaptureStdout([&] {
+    test::StdoutOf([&] {
         pt::SetKeysDown(ctrlF12);
         pass();   // recording frame 0, captured
         pt::SetKeysDown({});

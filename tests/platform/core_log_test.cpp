@@ -1,5 +1,6 @@
 // The trace log: prefixes, formatting, the level filter and the fatal exit.
 #include "raylib.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,25 +12,6 @@
 #include <string>
 
 namespace {
-
-// Standard output while `body` runs, through a temporary file so nothing blocks.
-std::string CaptureStdout(const std::function<void()> &body)
-{
-    std::fflush(stdout);
-    std::FILE *file = std::tmpfile();
-    if (!file) return "<no temporary file>";
-    int saved = dup(STDOUT_FILENO);
-    dup2(fileno(file), STDOUT_FILENO);
-    body();
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(saved);
-    std::string text;
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
-}
 
 struct LogCase {
     const char *name;
@@ -49,7 +31,7 @@ TEST_P(CoreLog, PrefixesAndFilters)
 {
     const LogCase &c = GetParam();
     SetTraceLogLevel(c.threshold);
-    EXPECT_EQ(CaptureStdout([&] { TraceLog(c.level, "seen %i", 7); }), c.expected);
+    EXPECT_EQ(test::StdoutOf([&] { TraceLog(c.level, "seen %i", 7); }), c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -68,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CoreLogFormat, IsPrintfStyleOneLinePerCall)
 {
-    std::string out = CaptureStdout([] {
+    std::string out = test::StdoutOf([] {
         TraceLog(LOG_INFO, "%s has %d items at %.2f", "crate", 12, 3.14159);
         TraceLog(LOG_WARNING, "100%% sure");
     });
@@ -77,7 +59,7 @@ TEST(CoreLogFormat, IsPrintfStyleOneLinePerCall)
 
 TEST(CoreLogFormat, StartsAtInfo)
 {
-    EXPECT_EQ(CaptureStdout([] {
+    EXPECT_EQ(test::StdoutOf([] {
                   TraceLog(LOG_DEBUG, "hidden");
                   TraceLog(LOG_INFO, "shown");
               }),

@@ -6,16 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include <GLFW/glfw3.h>
-#include <X11/Xlib.h>
 #include <X11/keysym.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <thread>
-
-// GLFW's own declaration is in glfw3native.h, which also wants the XRandR
-// headers that nothing else here needs.
-extern "C" Window glfwGetX11Window(GLFWwindow *window);
 
 namespace {
 
@@ -27,7 +22,9 @@ TEST(CorePollOrder, AKeyArrivingDuringTheFrameWaitReachesTheNextUpdate)
     ASSERT_TRUE(x.Connected()) << "the test needs an X server (DISPLAY)";
     InitWindow(64, 48, "poll order");
     ASSERT_TRUE(IsWindowReady());
-    const Window window = glfwGetX11Window(glfwGetCurrentContext());
+    // Found as any other client finds it: the window this process shows under that title.
+    const test::Window window = x.WindowOf(getpid(), "poll order");
+    ASSERT_NE(window, 0u);
     SetTargetFPS(1);
     BeginDrawing();
     EndDrawing();

@@ -5,53 +5,36 @@
 
 #include <GL/gl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
 
-static bool operator==(Color a, Color b) { return test::SameColor(a, b); }
-static void PrintTo(Color c, std::ostream *out)
-{
-    *out << "{" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << "}";
-}
-
 namespace {
 
-struct ChildResult {
-    int exitCode = -1;   // -1: did not exit normally
-    std::string output;
-};
+const char *const childVariable = "VORLINGO_TEST_CORE_OPENING";
 
-// Runs `body` in a forked process with its standard output captured, so that
-// the window system starts from scratch and a crash cannot take the test down.
-ChildResult RunInChild(const std::function<void()> &body)
+// Opens a window, draws, reads back and closes, printing what it saw. Only
+// CoreOpening runs it, in a process of its own, so that the window system
+// starts from scratch and a crash cannot take the test down.
+TEST(CoreOpeningChild, OpensDrawsAndCloses)
 {
-    ChildResult result;
-    int fds[2];
-    if (pipe(fds) != 0) return result;
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        dup2(fds[1], STDOUT_FILENO);
-        body();
-        std::fflush(stdout);
-        _exit(0);
-    }
-    close(fds[1]);
-    char buffer[4096];
-    for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) result.output.append(buffer, n);
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) result.exitCode = WEXITSTATUS(status);
-    return result;
+    if (!std::getenv(childVariable)) GTEST_SKIP() << "started by CoreOpening.* in a process of its own";
+    InitWindow(320, 240, "opening");
+    std::printf("ready=%d\n", IsWindowReady());
+    std::printf("closing=%d\n", WindowShouldClose());
+    BeginDrawing();
+    ClearBackground(RED);
+    BeginMode3D(Camera3D{{0, 1, -2}, {0, 0, 0}, {0, 1, 0}, 45, CAMERA_PERSPECTIVE});
+    EndMode3D();
+    EndDrawing();
+    Image image = pt::ReadFramebuffer();
+    std::printf("read=%dx%d\n", image.width, image.height);
+    UnloadImage(image);
+    CloseWindow();
+    CloseWindow();
 }
 
 std::string LinesStartingWith(const std::string &text, const std::string &prefix)
@@ -83,24 +66,12 @@ class CoreOpening : public ::testing::TestWithParam<OpenCase> {};
 TEST_P(CoreOpening, ReportsWhatFailedAndKeepsEveryCallHarmless)
 {
     const OpenCase &c = GetParam();
-    ChildResult child = RunInChild([&] {
-        if (c.unsetVariable) unsetenv(c.unsetVariable);
-        if (c.setVariable) setenv(c.setVariable, c.setValue, 1);
-        InitWindow(320, 240, "opening");
-        std::printf("ready=%d\n", IsWindowReady());
-        std::printf("closing=%d\n", WindowShouldClose());
-        BeginDrawing();
-        ClearBackground(RED);
-        BeginMode3D(Camera3D{{0, 1, -2}, {0, 0, 0}, {0, 1, 0}, 45, CAMERA_PERSPECTIVE});
-        EndMode3D();
-        EndDrawing();
-        Image image = pt::ReadFramebuffer();
-        std::printf("read=%dx%d\n", image.width, image.height);
-        UnloadImage(image);
-        CloseWindow();
-        CloseWindow();
-    });
-    ASSERT_EQ(child.exitCode, 0) << child.output;
+    std::vector<std::string> environment{std::string(childVariable) + "=1"};
+    if (c.unsetVariable) environment.push_back(c.unsetVariable);
+    if (c.setVariable) environment.push_back(std::string(c.setVariable) + "=" + c.setValue);
+    const test::ChildResult child =
+        test::Run({test::SelfPath(), "--gtest_filter=CoreOpeningChild.OpensDrawsAndCloses"}, environment);
+    ASSERT_EQ(child.status, 0) << child.output;
     std::string errors = LinesStartingWith(child.output, "ERROR: ");
     if (c.ready) {
         for (const char *line : {"ready=1\n", "closing=0\n", "read=320x240\n"})

@@ -11,12 +11,6 @@
 #include <thread>
 #include <vector>
 
-static bool operator==(Color a, Color b) { return test::SameColor(a, b); }
-static void PrintTo(Color c, std::ostream *out)
-{
-    *out << "{" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << "}";
-}
-
 namespace {
 
 class CoreTiming : public ::testing::Test {

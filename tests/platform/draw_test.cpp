@@ -27,17 +27,7 @@ Vector2 Pinhole(Vector3 p)
     return {(ndcX + 1) / 2 * width, (1 - ndcY) / 2 * height};
 }
 
-bool Same(Color a, Color b, int tolerance = 0)
-{
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance && std::abs(a.a - b.a) <= tolerance;
-}
-
-// Blending rounds either way; the alpha channel is blended too and not checked.
-bool SameRgb(Color a, int r, int g, int b)
-{
-    return std::abs(a.r - r) <= 1 && std::abs(a.g - g) <= 1 && std::abs(a.b - b) <= 1;
-}
+const auto Same = test::SameColor;
 
 class Frame {
 public:
@@ -187,12 +177,12 @@ TEST_F(Draw, TranslucentColoursBlendOverWhatIsBehind)
     });
     Color overGreen = frame.At(int(Pinhole({2, 0, 12}).x), height / 2);
     Color overBlue = frame.At(int(Pinhole({-2, 0, 12}).x), height / 2);
-    EXPECT_TRUE(SameRgb(overGreen, 128, 114, 24)) << int(overGreen.r) << " " << int(overGreen.g) << " " << int(overGreen.b);
-    EXPECT_TRUE(SameRgb(overBlue, 128, 0, 127)) << int(overBlue.r) << " " << int(overBlue.g) << " " << int(overBlue.b);
+    EXPECT_LE(test::ColorDistance(overGreen, {128, 114, 24, 255}), 1) << ::testing::PrintToString(overGreen);
+    EXPECT_LE(test::ColorDistance(overBlue, {128, 0, 127, 255}), 1) << ::testing::PrintToString(overBlue);
 
     Frame flat = Render([] { DrawRectangle(10, 10, 20, 20, Fade(WHITE, 0.2f)); });
     Color c = flat.At(15, 15);
-    EXPECT_TRUE(SameRgb(c, 51, 51, 255)) << int(c.r) << " " << int(c.g) << " " << int(c.b);
+    EXPECT_LE(test::ColorDistance(c, {51, 51, 255, 255}), 1) << ::testing::PrintToString(c);
 }
 
 // Texel (x, y) of the test image: its own colour for every one of the 16.
@@ -280,7 +270,7 @@ TEST_F(Draw, TexturedAndPlainShapesDrawnTogetherKeepTheirOwnColours)
     EXPECT_TRUE(Same(frame.At(5, 5), Texel(0, 0)));
     EXPECT_TRUE(Same(frame.At(55, 5), RED));
     EXPECT_TRUE(Same(frame.At(105, 35), Texel(3, 3)));
-    EXPECT_TRUE(SameRgb(frame.At(150, 20), 128, 128, 255));
+    EXPECT_LE(test::ColorDistance(frame.At(150, 20), {128, 128, 255, 255}), 1);
     UnloadTexture(texture);
 }
 

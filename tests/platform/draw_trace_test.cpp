@@ -118,9 +118,8 @@ TEST(DrawTrace, WithoutAWindowNothingIsDrawnOrUploaded)
 {
     EXPECT_EQ(rlGetTextureIdDefault(), 0u);
     Color pixels[4] = {RED, RED, RED, RED};
-    testing::internal::CaptureStdout();
-    Texture2D texture = LoadTextureFromImage({pixels, 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8});
-    std::string log = testing::internal::GetCapturedStdout();
+    Texture2D texture{};
+    const std::string log = test::StdoutOf([&] { texture = LoadTextureFromImage({pixels, 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}); });
     EXPECT_EQ(texture.id, 0u);
     EXPECT_NE(log.find("WARNING: TEXTURE"), std::string::npos) << log;
 

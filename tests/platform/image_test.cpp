@@ -3,7 +3,7 @@
 #include "raylib.h"
 #include "test_support.h"
 
-#include "../../platform/src/internal.h"
+#include "internal.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -390,6 +391,6 @@ TEST(ExportImage, ReportsFailure)
     EXPECT_FALSE(ExportImage(image, "no-such-dir/out.png"));
     EXPECT_FALSE(ExportImage(image, nullptr));
     EXPECT_FALSE(ExportImage(Image{}, "empty.png"));
-    EXPECT_FALSE(rlp::FileExists("empty.png"));
+    EXPECT_FALSE(std::filesystem::exists("empty.png"));
     UnloadImage(image);
 }

@@ -1,7 +1,8 @@
 // The WAV decoder of the build without libsndfile: every sample layout it
 // takes, chunks in any order, and every malformed file refused with a reason
 // before a byte outside the file is read.
-#include "../../platform/src/wav.h"
+#include "wav.h"
+#include "wav_file.h"
 
 #include <gtest/gtest.h>
 
@@ -14,67 +15,7 @@
 
 namespace {
 
-using Bytes = std::string;
-
-Bytes Le(uint64_t v, int bytes)
-{
-    Bytes out;
-    for (int i = 0; i < bytes; i++) out += static_cast<char>((v >> (8 * i)) & 0xff);
-    return out;
-}
-
-Bytes Chunk(const char *id, const Bytes &body, bool pad = true)
-{
-    Bytes out = id + Le(body.size(), 4) + body;
-    if (pad && body.size() % 2) out += '\0';
-    return out;
-}
-
-struct Format {
-    uint16_t tag = 1;   // 1: integer PCM, 3: IEEE float, 0xFFFE: extensible
-    uint16_t channels = 1;
-    uint32_t rate = 44100;
-    uint16_t bits = 16;
-    uint16_t blockAlign = 0;   // 0: what the format implies
-};
-
-Bytes Fmt(const Format &f)
-{
-    const uint16_t align = f.blockAlign ? f.blockAlign : f.channels * f.bits / 8;
-    return Chunk("fmt ", Le(f.tag, 2) + Le(f.channels, 2) + Le(f.rate, 4) + Le(f.rate * align, 4) + Le(align, 2) +
-                             Le(f.bits, 2));
-}
-
-// The extensible form names the plain format code inside a GUID.
-Bytes ExtensibleFmt(uint16_t channels, uint16_t bits, uint16_t subFormat, bool standardGuid = true)
-{
-    const uint16_t align = channels * bits / 8;
-    const Bytes guidTail = standardGuid ? Bytes("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14)
-                                        : Bytes(14, '\x5A');
-    return Chunk("fmt ", Le(0xFFFE, 2) + Le(channels, 2) + Le(44100, 4) + Le(44100 * align, 4) + Le(align, 2) +
-                             Le(bits, 2) + Le(22, 2) + Le(bits, 2) + Le(channels == 2 ? 3 : 4, 4) +
-                             Le(subFormat, 2) + guidTail);
-}
-
-Bytes Riff(const Bytes &chunks) { return "RIFF" + Le(4 + chunks.size(), 4) + "WAVE" + chunks; }
-
-Bytes Samples16(const std::vector<int16_t> &values)
-{
-    Bytes out;
-    for (int16_t v : values) out += Le(static_cast<uint16_t>(v), 2);
-    return out;
-}
-
-Bytes Floats(const std::vector<float> &values)
-{
-    Bytes out;
-    for (float v : values) {
-        uint32_t bits;
-        std::memcpy(&bits, &v, 4);
-        out += Le(bits, 4);
-    }
-    return out;
-}
+using namespace test::wav;
 
 std::string Decode(const Bytes &file, rlp::WavSound &sound)
 {

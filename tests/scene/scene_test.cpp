@@ -5,7 +5,6 @@
 
 #include "platform_test.h"
 #include "test_support.h"
-#include "rlgl.h"
 
 #include <gtest/gtest.h>
 
@@ -92,52 +91,44 @@ TEST_F(SceneTest, Begin3DOpensTheModeWithTheFollowCamera)
     EXPECT_EQ(trace[1].call, pt::Call::EndMode3D);
 }
 
-struct Box {
-    Vector3 min, max;
-};
-
-// What one DrawTrack call sent, taken apart.
+// What one DrawTrack call sent: the corners of the ground-textured geometry,
+// the cubes drawn untextured, and where the first of those came in the trace.
 struct Track {
-    std::vector<Box> tiles;
-    std::vector<pt::Event> edges;
-    std::vector<pt::Event> dashes;
+    std::vector<Vector3> ground;
+    std::vector<pt::Event> cubes;
+    size_t lastGround = 0, firstCube = 0;
     int others = 0;
 };
 
 Track ReadTrack(const std::vector<pt::Event> &trace, unsigned int texture)
 {
     Track track;
-    size_t i = 0;
-    while (i < trace.size() && trace[i].call == pt::Call::SetTexture && trace[i].texture == texture) {
-        EXPECT_LE(i + 28, trace.size());
-        if (i + 28 > trace.size()) break;
-        EXPECT_EQ(trace[i + 1].call, pt::Call::Begin);
-        EXPECT_EQ(trace[i + 1].mode, RL_QUADS);
-        Box box{trace[i + 2].a, trace[i + 2].a};
-        for (size_t k = i + 2; k < i + 26; k++) {
-            EXPECT_EQ(trace[k].call, pt::Call::Vertex);
-            EXPECT_EQ(trace[k].texture, texture);
-            box.min = Vector3{std::min(box.min.x, trace[k].a.x), std::min(box.min.y, trace[k].a.y),
-                              std::min(box.min.z, trace[k].a.z)};
-            box.max = Vector3{std::max(box.max.x, trace[k].a.x), std::max(box.max.y, trace[k].a.y),
-                              std::max(box.max.z, trace[k].a.z)};
-        }
-        EXPECT_EQ(trace[i + 26].call, pt::Call::End);
-        EXPECT_EQ(trace[i + 27].call, pt::Call::SetTexture);
-        EXPECT_EQ(trace[i + 27].texture, 0u);
-        track.tiles.push_back(box);
-        i += 28;
-    }
-    // Markings come only after every tile.
-    for (; i < trace.size(); i++) {
+    track.firstCube = trace.size();
+    for (size_t i = 0; i < trace.size(); i++) {
         const pt::Event &e = trace[i];
-        if (e.call == pt::Call::DrawCube && e.b.x == 0.3f) track.edges.push_back(e);
-        else if (e.call == pt::Call::DrawCube && e.b.x == 0.15f) track.dashes.push_back(e);
-        else track.others++;
+        if (e.call == pt::Call::Vertex && e.texture == texture) {
+            track.ground.push_back(e.a);
+            track.lastGround = i;
+        } else if (e.call == pt::Call::DrawCube) {
+            track.cubes.push_back(e);
+            track.firstCube = std::min(track.firstCube, i);
+        } else if (e.call != pt::Call::Vertex && e.call != pt::Call::SetTexture && e.call != pt::Call::Begin &&
+                   e.call != pt::Call::End) {
+            track.others++;
+        }
     }
     return track;
 }
 
+std::vector<float> Distinct(std::vector<float> values)
+{
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    return values;
+}
+
+// The ground is five tiles 40 square, 1 deep, their seams on odd multiples of 20
+// so that one is always centred on a multiple of 40 at or below the distance.
 TEST_F(SceneTest, TrackTilesSnapToMultiplesOf40)
 {
     struct Case { float distance; float firstTile; };
@@ -149,20 +140,29 @@ TEST_F(SceneTest, TrackTilesSnapToMultiplesOf40)
         pt::BeginTrace();
         scene.DrawTrack(c.distance);
         const Track track = ReadTrack(pt::EndTrace(), groundTexture.id);
-        ASSERT_EQ(track.tiles.size(), 5u);
-        for (int k = 0; k < 5; k++) {
-            const float zc = c.firstTile + 40.0f * k;
-            ExpectVector(track.tiles[k].min, Vector3{-20, -1, zc - 20}, "tile min");
-            ExpectVector(track.tiles[k].max, Vector3{20, 0, zc + 20}, "tile max");
+        ASSERT_FALSE(track.ground.empty());
+        std::vector<float> xs, ys, zs;
+        for (const Vector3 &p : track.ground) {
+            xs.push_back(p.x);
+            ys.push_back(p.y);
+            zs.push_back(p.z);
         }
+        EXPECT_EQ(Distinct(xs), (std::vector<float>{-20, 20}));
+        EXPECT_EQ(Distinct(ys), (std::vector<float>{-1, 0}));
+        std::vector<float> seams;
+        for (int k = 0; k <= 5; k++) seams.push_back(c.firstTile - 20 + 40.0f * k);
+        EXPECT_EQ(Distinct(zs), seams);
         // Well behind and well ahead of the crawler, whatever the distance.
-        EXPECT_LE(track.tiles.front().min.z, c.distance - 60.0f);
-        EXPECT_GE(track.tiles.back().max.z, c.distance + 100.0f);
+        EXPECT_LE(seams.front(), c.distance - 60.0f);
+        EXPECT_GE(seams.back(), c.distance + 100.0f);
     }
 }
 
-TEST_F(SceneTest, TrackMarksEdgesAndCentreAfterTheTiles)
+// Markings: an edge line along each side of every tile and a dash every 4 units
+// along the centre line, all drawn after the ground so they blend over it.
+TEST_F(SceneTest, TrackMarksEdgesAndCentreOverTheTiles)
 {
+    const Color edge{255, 255, 255, 180}, dash{255, 255, 0, 140};
     Scene scene;
     for (float distance : {0.0f, 39.9f, 40.0f, 79.99f, 250.5f}) {
         SCOPED_TRACE(distance);
@@ -170,21 +170,22 @@ TEST_F(SceneTest, TrackMarksEdgesAndCentreAfterTheTiles)
         pt::BeginTrace();
         scene.DrawTrack(distance);
         const Track track = ReadTrack(pt::EndTrace(), groundTexture.id);
-        EXPECT_EQ(track.tiles.size(), 5u);
-        EXPECT_EQ(track.edges.size(), 10u);
-        EXPECT_EQ(track.dashes.size(), 50u);
         EXPECT_EQ(track.others, 0);
+        EXPECT_LT(track.lastGround, track.firstCube) << "a marking drawn before the ground it lies on";
 
-        std::vector<float> left, right;
-        for (const pt::Event &e : track.edges) {
+        std::vector<float> left, right, centre;
+        for (const pt::Event &e : track.cubes) {
             EXPECT_FLOAT_EQ(e.a.y, 0.01f);
-            ExpectVector(e.b, Vector3{0.3f, 0.05f, 40}, "edge extents");
-            EXPECT_EQ(e.color.r, 255);
-            EXPECT_EQ(e.color.g, 255);
-            EXPECT_EQ(e.color.b, 255);
-            EXPECT_EQ(e.color.a, 180);
-            ASSERT_TRUE(e.a.x == 10.5f || e.a.x == -10.5f) << e.a.x;
-            (e.a.x > 0 ? left : right).push_back(e.a.z);
+            if (e.a.x == 0) {
+                ExpectVector(e.b, Vector3{0.15f, 0.05f, 2}, "dash extents");
+                EXPECT_EQ(e.color, dash);
+                centre.push_back(e.a.z);
+            } else {
+                ASSERT_TRUE(e.a.x == 10.5f || e.a.x == -10.5f) << e.a.x;
+                ExpectVector(e.b, Vector3{0.3f, 0.05f, 40}, "edge extents");
+                EXPECT_EQ(e.color, edge);
+                (e.a.x > 0 ? left : right).push_back(e.a.z);
+            }
         }
         std::vector<float> tileCentres;
         for (int k = -1; k <= 3; k++) tileCentres.push_back(base + 40.0f * k);
@@ -195,19 +196,9 @@ TEST_F(SceneTest, TrackMarksEdgesAndCentreAfterTheTiles)
 
         // One dash every 4 units along the whole track, across tile seams too.
         std::vector<float> dashes;
-        for (const pt::Event &e : track.dashes) {
-            EXPECT_FLOAT_EQ(e.a.x, 0.0f);
-            EXPECT_FLOAT_EQ(e.a.y, 0.01f);
-            ExpectVector(e.b, Vector3{0.15f, 0.05f, 2}, "dash extents");
-            EXPECT_EQ(e.color.r, 255);
-            EXPECT_EQ(e.color.g, 255);
-            EXPECT_EQ(e.color.b, 0);
-            EXPECT_EQ(e.color.a, 140);
-            dashes.push_back(e.a.z);
-        }
-        std::sort(dashes.begin(), dashes.end());
-        ASSERT_EQ(dashes.size(), 50u);
-        for (int k = 0; k < 50; k++) EXPECT_FLOAT_EQ(dashes[k], base - 60.0f + 4.0f * k) << k;
+        for (int k = 0; k < 50; k++) dashes.push_back(base - 60.0f + 4.0f * k);
+        std::sort(centre.begin(), centre.end());
+        EXPECT_EQ(centre, dashes);
     }
 }
 

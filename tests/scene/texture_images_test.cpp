@@ -12,12 +12,6 @@
 #include <string>
 #include <vector>
 
-bool operator==(const Color &a, const Color &b) { return test::SameColor(a, b); }
-void PrintTo(const Color &c, std::ostream *os)
-{
-    *os << "(" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << ")";
-}
-
 namespace {
 
 using test::Picture;

@@ -18,6 +18,7 @@
 #include <iterator>
 #include <new>
 #include <random>
+#include <sstream>
 #include <thread>
 
 extern char **environ;
@@ -160,12 +161,12 @@ StdoutCapture::StdoutCapture()
 
 StdoutCapture::~StdoutCapture()
 {
-    if (saved >= 0) Lines();
+    if (saved >= 0) Text();
     std::error_code ec;
     std::filesystem::remove(path, ec);
 }
 
-std::vector<std::string> StdoutCapture::Lines()
+std::string StdoutCapture::Text()
 {
     std::fflush(stdout);
     if (saved >= 0) {
@@ -173,10 +174,22 @@ std::vector<std::string> StdoutCapture::Lines()
         close(saved);
         saved = -1;
     }
+    return ReadFile(path);
+}
+
+std::vector<std::string> StdoutCapture::Lines()
+{
     std::vector<std::string> lines;
-    std::ifstream in(path);
+    std::istringstream in(Text());
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
+}
+
+std::string StdoutOf(const std::function<void()> &body)
+{
+    StdoutCapture capture;
+    body();
+    return capture.Text();
 }
 
 namespace {
@@ -291,4 +304,19 @@ std::string ReadFile(const std::filesystem::path &path)
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+unsigned SeedWhere(const std::function<bool()> &accept)
+{
+    for (unsigned seed = 1; seed < 50000000; seed++) {
+        std::srand(seed);
+        if (accept()) return seed;
+    }
+    ADD_FAILURE() << "no seed found";
+    return 1;
+}
+
 }  // namespace test
+
+void PrintTo(Color c, std::ostream *out)
+{
+    *out << "{" << int(c.r) << ", " << int(c.g) << ", " << int(c.b) << ", " << int(c.a) << "}";
+}

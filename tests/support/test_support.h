@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -80,11 +82,15 @@ public:
     StdoutCapture(const StdoutCapture &) = delete;
     StdoutCapture &operator=(const StdoutCapture &) = delete;
     std::vector<std::string> Lines();
+    std::string Text();   // the same, whole
 
 private:
     std::filesystem::path path;
     int saved = -1;
 };
+
+// Standard output while `body` runs.
+std::string StdoutOf(const std::function<void()> &body);
 
 // Child processes. `environment` changes this process's own for the child:
 // "NAME=value" sets a variable, "NAME" alone removes it.
@@ -122,4 +128,11 @@ std::string SelfPath();
 
 std::string ReadFile(const std::filesystem::path &path);
 
+// The first seed from 1 up after which the C library's rand() sequence satisfies `accept`.
+unsigned SeedWhere(const std::function<bool()> &accept);
+
 }  // namespace test
+
+// Colours compare and print by their four channels.
+inline bool operator==(Color a, Color b) { return test::SameColor(a, b); }
+void PrintTo(Color c, std::ostream *out);

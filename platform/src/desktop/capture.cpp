@@ -1,4 +1,4 @@
-// Screenshots (F12, TakeScreenshot) and animated GIF recording (Left Ctrl+F12).
+// The desktop's captures: screenshots as PNG files and animated GIF recording.
 //
 // Captures never overwrite a file: every name is claimed with an exclusive
 // create before anything is written to it. A recording quantises each captured
@@ -118,17 +118,6 @@ void WriteScreenshot(int fd, const char *fileName)
         unlink(fileName);
         TraceLog(LOG_WARNING, "CAPTURE: Screenshot could not be written: %s", fileName);
     }
-}
-
-void TakeNumberedScreenshot()
-{
-    char name[32];
-    int fd = ClaimNumbered("screenshot%03i.png", name);
-    if (fd < 0) {
-        TraceLog(LOG_WARNING, "CAPTURE: Could not create %s: %s", name, std::strerror(errno));
-        return;
-    }
-    WriteScreenshot(fd, name);
 }
 
 // ---- Colour quantisation ---------------------------------------------------------
@@ -395,57 +384,61 @@ void StartRecording()
 
 }  // namespace
 
-void TakeScreenshot(const char *fileName)
-{
-    const char *base = rlp::ScreenshotName(fileName);
-    if (!base) return;
-    int fd = ClaimFile(base);
-    if (fd < 0) {
-        if (errno == EEXIST)
-            TraceLog(LOG_WARNING, "CAPTURE: %s already exists, screenshot not taken", base);
-        else
-            TraceLog(LOG_WARNING, "CAPTURE: Could not create %s: %s", base, std::strerror(errno));
-        return;
-    }
-    WriteScreenshot(fd, base);
-}
-
 namespace rlp {
 
-void CaptureEndFrame()
+void SaveScreenshot(const char *fileName)
 {
-    bool screenshot = false;
-    if (IsKeyPressed(KEY_F12)) {
-        if (!IsKeyDown(KEY_LEFT_CONTROL))
-            screenshot = true;
-        else if (recording)
-            FinishRecording();
+    int fd = ClaimFile(fileName);
+    if (fd < 0) {
+        if (errno == EEXIST)
+            TraceLog(LOG_WARNING, "CAPTURE: %s already exists, screenshot not taken", fileName);
         else
-            StartRecording();
+            TraceLog(LOG_WARNING, "CAPTURE: Could not create %s: %s", fileName, std::strerror(errno));
+        return;
     }
+    WriteScreenshot(fd, fileName);
+}
 
-    if (recording) {
-        Recording &r = *recording;
-        // The GIF frame is taken before the label goes on, so the label never shows in it.
-        if (r.frame % 10 == 0)
-            CaptureGifFrame(r);
-        else
-            EncodeRows(r, (r.height + 8) / 9);
-        if (r.failed) {
-            FinishRecording();
-        } else {
-            if ((r.frame / 15) % 2 == 0) {
-                const int height = GetScreenHeight();
-                DrawCircle(30, height - 20, 10, MAROON);
-                DrawText("GIF RECORDING", 50, height - 25, 10, RED);
-                BatchFlush();
-            }
-            r.frame++;
-            r.seconds += GetFrameTime();
-        }
+void SaveNumberedScreenshot()
+{
+    char name[32];
+    int fd = ClaimNumbered("screenshot%03i.png", name);
+    if (fd < 0) {
+        TraceLog(LOG_WARNING, "CAPTURE: Could not create %s: %s", name, std::strerror(errno));
+        return;
     }
+    WriteScreenshot(fd, name);
+}
 
-    if (screenshot) TakeNumberedScreenshot();
+void ToggleRecording()
+{
+    if (recording)
+        FinishRecording();
+    else
+        StartRecording();
+}
+
+void RecordFrame()
+{
+    if (!recording) return;
+    Recording &r = *recording;
+    // The GIF frame is taken before the label goes on, so the label never shows in it.
+    if (r.frame % 10 == 0)
+        CaptureGifFrame(r);
+    else
+        EncodeRows(r, (r.height + 8) / 9);
+    if (r.failed) {
+        FinishRecording();
+        return;
+    }
+    if ((r.frame / 15) % 2 == 0) {
+        const int height = GetScreenHeight();
+        DrawCircle(30, height - 20, 10, MAROON);
+        DrawText("GIF RECORDING", 50, height - 25, 10, RED);
+        BatchFlush();
+    }
+    r.frame++;
+    r.seconds += GetFrameTime();
 }
 
 void CaptureClose()

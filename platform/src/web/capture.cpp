@@ -19,38 +19,32 @@ EM_JS(void, DownloadCanvas, (const char *name), {
 });
 
 namespace {
-
 // Downloads cannot see what is already saved, so numbering starts afresh with the page.
 int screenshotCount;
+}  // namespace
 
-void Download(const char *fileName)
+namespace rlp {
+
+void SaveScreenshot(const char *fileName)
 {
-    rlp::BatchFlush();
+    BatchFlush();
     DownloadCanvas(fileName);
     TraceLog(LOG_INFO, "CAPTURE: Screenshot saved: %s", fileName);
 }
 
-}  // namespace
-
-void TakeScreenshot(const char *fileName)
+void SaveNumberedScreenshot()
 {
-    if (const char *base = rlp::ScreenshotName(fileName)) Download(base);
-}
-
-namespace rlp {
-
-void CaptureEndFrame()
-{
-    if (!IsKeyPressed(KEY_F12)) return;
-    if (IsKeyDown(KEY_LEFT_CONTROL)) {
-        TraceLog(LOG_INFO, "CAPTURE: Recording an animated GIF is not available in the browser");
-        return;
-    }
     char name[32];
     std::snprintf(name, sizeof name, "screenshot%03i.png", screenshotCount++);
-    Download(name);
+    SaveScreenshot(name);
 }
 
+void ToggleRecording()
+{
+    TraceLog(LOG_INFO, "CAPTURE: Recording an animated GIF is not available in the browser");
+}
+
+void RecordFrame() {}
 void CaptureClose() {}
 
 }  // namespace rlp
