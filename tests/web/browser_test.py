@@ -221,24 +221,27 @@ class LoadWithoutJumpSound(PageLoad):
         self.assertEqual(len(self.browser.lines('WARNING')), 1, 'playing the missing sound warned again')
 
     def test_4_a_lost_focus_pauses_and_lets_go_of_held_keys(self):
+        # On the game-over screen, where no run can end while the test works.
         self.browser.until_sounds(HIT, 2, timeout=120)
         driver = self.browser.driver
         ActionChains(driver).key_down('s').perform()
-        self.browser.hold('r', frames=1)
-        self.browser.until_picture(lambda p: p.ink(VIOLET, 0, HEIGHT), 'S slid the blue head')
+        self.browser.frames(2)
         # Focus taken by another document: the page stays in sight, the window loses focus.
         driver.execute_script("const away = document.createElement('iframe'); away.id = 'away';"
                               'document.body.append(away); away.contentWindow.focus()')
         self.browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d != 'none')
-        # A click goes on; the first frame after it has S let go.
-        pictures = self.browser.driver.execute_script('vorlingoSeen.pictureWanted = true;'
-                                                      'return vorlingoSeen.pictures.length')
         ActionChains(driver).move_to_element(driver.find_element('id', 'pause')).click().perform()
-        self.browser.until('vorlingoSeen.pictures.length', lambda n: n > pictures)
-        ActionChains(driver).key_up('s').perform()
-        after = Picture(driver, pictures)
+        self.browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d == 'none')
+        # S was never let go on the keyboard: a run started now slides only if
+        # the pause left it held. The run's second frame is its first update's.
+        starts = len(self.browser.sounds(START))
+        ActionChains(driver).key_down('r').perform()
+        self.browser.until_sounds(START, starts + 1)
+        self.browser.running_picture()
+        after = self.browser.picture()
+        ActionChains(driver).key_up('r').key_up('s').perform()
+        self.assertIsNotNone(after.ink(BLUE, 0, HEIGHT), 'no run after the pause')
         self.assertIsNone(after.ink(VIOLET, 0, HEIGHT), 'S stayed down after the focus went')
-        self.assertIsNotNone(after.ink(BLUE, 0, HEIGHT), 'no blue head after the pause')
 
 
 class TouchLoad(PageLoad):
