@@ -232,16 +232,16 @@ class LoadWithoutJumpSound(PageLoad):
         self.browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d != 'none')
         ActionChains(driver).move_to_element(driver.find_element('id', 'pause')).click().perform()
         self.browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d == 'none')
-        # S was never let go on the keyboard: a run started now slides only if
-        # the pause left it held. The run's second frame is its first update's.
+        # S was never let go on the keyboard: a run started now slides (its blue
+        # head violet) only if the pause left it held.
         starts = len(self.browser.sounds(START))
         ActionChains(driver).key_down('r').perform()
         self.browser.until_sounds(START, starts + 1)
-        self.browser.running_picture()
+        self.browser.frames(2)
         after = self.browser.picture()
         ActionChains(driver).key_up('r').key_up('s').perform()
-        self.assertIsNotNone(after.ink(BLUE, 0, HEIGHT), 'no run after the pause')
         self.assertIsNone(after.ink(VIOLET, 0, HEIGHT), 'S stayed down after the focus went')
+        self.assertIsNotNone(after.ink(BLUE, 0, HEIGHT), 'no run after the pause')
 
 
 class TouchLoad(PageLoad):
