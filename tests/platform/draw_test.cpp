@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -255,6 +256,38 @@ TEST_F(Draw, TextureMultipliesTheVertexColour)
     });
     Color t = Texel(3, 3);
     EXPECT_TRUE(Same(frame.At(35, 35), Color{t.r, 0, t.b, 255}));
+    UnloadTexture(texture);
+}
+
+// The vertex colour's alpha fades an opaque texture too, white or tinted: each
+// texel lands on the background in the share the alpha gives it.
+TEST_F(Draw, TextureTakesTheVertexColoursAlpha)
+{
+    Texture2D texture = FourByFour();
+    for (Color tint : {Fade(WHITE, 0.5f), Fade(WHITE, 0.25f), Fade(MAGENTA, 0.5f)}) {
+        Frame frame = Render([&] {
+            rlSetTexture(texture.id);
+            rlBegin(RL_QUADS);
+            rlColor4ub(tint.r, tint.g, tint.b, tint.a);
+            rlTexCoord2f(0, 0), rlVertex2f(0, 0);
+            rlTexCoord2f(0, 1), rlVertex2f(0, 40);
+            rlTexCoord2f(1, 1), rlVertex2f(40, 40);
+            rlTexCoord2f(1, 0), rlVertex2f(40, 0);
+            rlEnd();
+            rlSetTexture(0);
+        });
+        const float alpha = tint.a / 255.0f;
+        auto over = [alpha](int texel, int tintChannel, int behind) {
+            return static_cast<int>(std::lround(texel * tintChannel / 255.0f * alpha + behind * (1 - alpha)));
+        };
+        for (auto [x, y] : {std::pair{0, 0}, std::pair{3, 3}}) {
+            const Color t = Texel(x, y), c = frame.At(x * 10 + 5, y * 10 + 5);
+            EXPECT_TRUE(SameRgb(c, over(t.r, tint.r, background.r), over(t.g, tint.g, background.g),
+                                over(t.b, tint.b, background.b)))
+                << "alpha " << int(tint.a) << ", texel " << x << ", " << y << ": " << int(c.r) << " " << int(c.g)
+                << " " << int(c.b);
+        }
+    }
     UnloadTexture(texture);
 }
 

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -26,51 +27,147 @@ extern char **environ;
 namespace {
 std::atomic<std::size_t> allocations{0};
 
-// Filled from inside operator new and delete, so it must not allocate itself.
+// Filled from inside the allocator, so it must not allocate itself.
 constexpr std::size_t heapLogSize = 4096;
 test::HeapEvent heapLog[heapLogSize];
 std::atomic<std::size_t> heapLogged{0};
 std::atomic<bool> heapLogOn{false};
 
-void LogHeap(bool made, const void *block)
+void LogHeap(bool made, const volatile void *block)
 {
     if (!block || !heapLogOn.load(std::memory_order_relaxed)) return;
     const std::size_t at = heapLogged.fetch_add(1, std::memory_order_relaxed);
-    if (at < heapLogSize) heapLog[at] = {made, block};
+    if (at < heapLogSize) heapLog[at] = {made, const_cast<const void *>(block)};
 }
 
-void *Allocate(std::size_t size)
+// The test program's own code: the game, the layer, the tests (all linked in
+// statically), as the linker marks it out.
+extern "C" char __executable_start[], etext[];
+
+// A block counts when the call that made it came from that code. The GL
+// driver and the X libraries make and free blocks of their own in every frame;
+// what they do is not the game's to answer for. Every operator new, whoever
+// calls it, comes from there too (see below).
+void Made(const volatile void *block, const void *caller)
 {
+    if (!block || caller < __executable_start || caller >= etext) return;
     allocations.fetch_add(1, std::memory_order_relaxed);
-    void *p = std::malloc(size ? size : 1);
-    LogHeap(true, p);
-    return p;
+    LogHeap(true, block);
 }
 
-void Free(void *p)
+void Freed(const volatile void *block) { LogHeap(false, block); }
+}  // namespace
+
+// Counting the blocks made, by operator new and by the C library's functions,
+// lets a test prove that a code path allocates nothing.
+#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer defines malloc and its relatives itself; a definition here
+// would hand out the C library's blocks to code that frees them into
+// AddressSanitizer's, or the reverse. Instead it tells hooks of every block it
+// makes or frees, whichever function made it, and keeps the stack that made
+// each block: the frame after the allocation function's own is its caller.
+#include <sanitizer/asan_interface.h>
+
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*made)(const volatile void *, std::size_t),
+                                                          void (*freed)(const volatile void *));
+namespace {
+void OnMade(const volatile void *block, std::size_t)
 {
-    LogHeap(false, p);
-    std::free(p);
+    void *frames[2] = {};
+    int thread = 0;
+    if (__asan_get_alloc_stack(const_cast<void *>(block), frames, 2, &thread) == 2) Made(block, frames[1]);
+}
+const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMade, Freed);
+}  // namespace
+#else
+// glibc lets a program define malloc and its relatives itself (every library's
+// calls then come here) and keeps its own reachable under __libc_ names. The
+// blocks are glibc's, so what is not defined here (malloc_usable_size, say)
+// still works on them.
+extern "C" {
+void *__libc_malloc(std::size_t size);
+void *__libc_calloc(std::size_t count, std::size_t size);
+void *__libc_realloc(void *block, std::size_t size);
+void *__libc_memalign(std::size_t alignment, std::size_t size);
+void *__libc_valloc(std::size_t size);
+void *__libc_pvalloc(std::size_t size);
+void __libc_free(void *block);
+}
+
+namespace {
+void *Counted(void *block, const void *caller)
+{
+    Made(block, caller);
+    return block;
 }
 }  // namespace
 
-// Counting every operator new lets a test prove that a code path allocates nothing.
+extern "C" {
+void *malloc(std::size_t size) noexcept { return Counted(__libc_malloc(size), __builtin_return_address(0)); }
+void *calloc(std::size_t count, std::size_t size) noexcept
+{
+    return Counted(__libc_calloc(count, size), __builtin_return_address(0));
+}
+void *realloc(void *block, std::size_t size) noexcept
+{
+    void *moved = __libc_realloc(block, size);
+    if (block && (moved || size == 0)) Freed(block);
+    return Counted(moved, __builtin_return_address(0));
+}
+void *memalign(std::size_t alignment, std::size_t size) noexcept
+{
+    return Counted(__libc_memalign(alignment, size), __builtin_return_address(0));
+}
+void *aligned_alloc(std::size_t alignment, std::size_t size) noexcept
+{
+    return Counted(__libc_memalign(alignment, size), __builtin_return_address(0));
+}
+int posix_memalign(void **block, std::size_t alignment, std::size_t size) noexcept
+{
+    if (alignment % sizeof(void *) != 0 || (alignment & (alignment - 1)) != 0) return EINVAL;
+    void *made = Counted(__libc_memalign(alignment, size), __builtin_return_address(0));
+    if (!made) return ENOMEM;
+    *block = made;
+    return 0;
+}
+void *valloc(std::size_t size) noexcept { return Counted(__libc_valloc(size), __builtin_return_address(0)); }
+void *pvalloc(std::size_t size) noexcept { return Counted(__libc_pvalloc(size), __builtin_return_address(0)); }
+void free(void *block) noexcept
+{
+    Freed(block);
+    __libc_free(block);
+}
+}
+#endif
+
+// operator new takes its blocks from malloc here, in this program's code, so
+// each one counts, whoever asked for it: the C++ library's own code that our
+// templates call (a string growing, say) allocates for us. The result is
+// looked at after the call, so the call is never made as a jump that would
+// hand malloc the caller's return address instead.
 void *operator new(std::size_t size)
 {
-    if (void *p = Allocate(size)) return p;
+    if (void *p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
 void *operator new[](std::size_t size) { return operator new(size); }
 // The nothrow forms must come from the same allocator as the plain delete
 // below, or a sanitizer build reports every such pair as a mismatch.
-void *operator new(std::size_t size, const std::nothrow_t &) noexcept { return Allocate(size); }
-void *operator new[](std::size_t size, const std::nothrow_t &) noexcept { return Allocate(size); }
-void operator delete(void *p, const std::nothrow_t &) noexcept { Free(p); }
-void operator delete[](void *p, const std::nothrow_t &) noexcept { Free(p); }
-void operator delete(void *p) noexcept { Free(p); }
-void operator delete[](void *p) noexcept { Free(p); }
-void operator delete(void *p, std::size_t) noexcept { Free(p); }
-void operator delete[](void *p, std::size_t) noexcept { Free(p); }
+void *operator new(std::size_t size, const std::nothrow_t &) noexcept
+{
+    try {
+        return operator new(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+void *operator new[](std::size_t size, const std::nothrow_t &tag) noexcept { return operator new(size, tag); }
+void operator delete(void *p, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete[](void *p, const std::nothrow_t &) noexcept { std::free(p); }
+void operator delete(void *p) noexcept { std::free(p); }
+void operator delete[](void *p) noexcept { std::free(p); }
+void operator delete(void *p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void *p, std::size_t) noexcept { std::free(p); }
 
 namespace test {
 

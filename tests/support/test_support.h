@@ -32,11 +32,12 @@ private:
     std::filesystem::path previous;
 };
 
-// Heap allocations made through operator new since the program started.
+// Heap blocks made since the program started, by operator new or the C
+// library's allocation functions, from every thread and library.
 std::size_t AllocationCount();
 
-// Blocks made by operator new and freed by operator delete while the log is
-// on, in order, from every thread; the first few thousand are kept.
+// Heap blocks made and freed while the log is on, in order, from every thread;
+// the first few thousand are kept.
 struct HeapEvent {
     bool made;
     const void *block;
