@@ -102,9 +102,10 @@ TEST_P(ActionsFound, AreBackAfterCloseWindow)
     SetTraceLogLevel(LOG_WARNING);
     InitWindow(64, 48, "core_signals_test");
     ASSERT_TRUE(IsWindowReady());
-    if (GetParam().handler != SIG_IGN)
+    if (GetParam().handler != SIG_IGN) {
         for (int signal : quitSignals)
             EXPECT_NE(ActionOf(signal).sa_handler, GetParam().handler) << Name(signal) << " is not the window's";
+    }
     CloseWindow();
 
     for (size_t i = 0; i < std::size(quitSignals); i++) {

@@ -282,10 +282,11 @@ TEST_F(Draw, TextureTakesTheVertexColoursAlpha)
         };
         for (auto [x, y] : {std::pair{0, 0}, std::pair{3, 3}}) {
             const Color t = Texel(x, y), c = frame.At(x * 10 + 5, y * 10 + 5);
-            EXPECT_TRUE(SameRgb(c, over(t.r, tint.r, background.r), over(t.g, tint.g, background.g),
-                                over(t.b, tint.b, background.b)))
-                << "alpha " << int(tint.a) << ", texel " << x << ", " << y << ": " << int(c.r) << " " << int(c.g)
-                << " " << int(c.b);
+            const Color expected = {static_cast<unsigned char>(over(t.r, tint.r, background.r)),
+                                    static_cast<unsigned char>(over(t.g, tint.g, background.g)),
+                                    static_cast<unsigned char>(over(t.b, tint.b, background.b)), 255};
+            EXPECT_LE(test::ColorDistance(c, expected), 1)
+                << "alpha " << int(tint.a) << ", texel " << x << ", " << y << ": " << ::testing::PrintToString(c);
         }
     }
     UnloadTexture(texture);
