@@ -62,7 +62,7 @@ void BM_RunningScreenRecording(benchmark::State &state)
     state.counters["worst_frame_ms"] = worst;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -52,7 +52,7 @@ void BM_RunningFrame(benchmark::State &state)
         game.Update();
         if (game.state != GameState::Playing) {
             state.PauseTiming();
-            game.Draw();     // the game-over screen; the driver holds R for the next pass
+            game.Draw();   // the game-over screen; the driver holds R for the next pass
             game.Update();   // starts the next run
             restarts++;
             state.ResumeTiming();
@@ -75,7 +75,7 @@ void BM_RunningFrame(benchmark::State &state)
 }
 BENCHMARK(BM_RunningFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(10.0);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

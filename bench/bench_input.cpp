@@ -26,10 +26,10 @@ using Clock = std::chrono::steady_clock;
 struct Trial {
     const char *name;
     KeySym keysym;
-    int key;                             // the same key, as raylib names it
-    std::chrono::microseconds hold;      // how long each press is held
+    int key;   // the same key, as raylib names it
+    std::chrono::microseconds hold;   // how long each press is held
     int presses;
-    std::chrono::milliseconds work;      // the frame's own work, before it is drawn
+    std::chrono::milliseconds work;   // the frame's own work, before it is drawn
 };
 
 void DrawLightFrame()
@@ -109,11 +109,10 @@ void Pacing()
     const Clock::time_point start = Clock::now();
     for (int i = 0; i < frames; i++) DrawLightFrame();
     const double seconds = Ms(Clock::now() - start) / 1000;
-    std::printf("%-38s %.3f s (%+.2f %% of 10 s)\n", "600 frames at 60 fps took", seconds,
-                (seconds - 10) / 10 * 100);
+    std::printf("%-38s %.3f s (%+.2f %% of 10 s)\n", "600 frames at 60 fps took", seconds, (seconds - 10) / 10 * 100);
 }
 
-}  // namespace
+}   // namespace
 
 int main()
 {
@@ -128,12 +127,10 @@ int main()
     // A press at a random moment waits up to a frame for the next poll, so the
     // median of a few dozen presses wanders by a millisecond: take a hundred.
     std::printf("Input through XTEST at 60 fps\n");
-    Run({"held presses, light frame", XK_a, KEY_A, std::chrono::milliseconds(40), 100,
-         std::chrono::milliseconds(0)});
+    Run({"held presses, light frame", XK_a, KEY_A, std::chrono::milliseconds(40), 100, std::chrono::milliseconds(0)});
     Run({"held presses, 12 ms of work per frame", XK_a, KEY_A, std::chrono::milliseconds(40), 100,
          std::chrono::milliseconds(12)});
-    Run({"taps held 5 ms, light frame", XK_b, KEY_B, std::chrono::milliseconds(5), 30,
-         std::chrono::milliseconds(0)});
+    Run({"taps held 5 ms, light frame", XK_b, KEY_B, std::chrono::milliseconds(5), 30, std::chrono::milliseconds(0)});
     Pacing();
     CloseWindow();
     return 0;

@@ -35,7 +35,7 @@ long StatusKilobytes(const char *field)
 
 double MiB(long kilobytes) { return static_cast<double>(kilobytes) / 1024.0; }
 
-}  // namespace
+}   // namespace
 
 int main()
 {

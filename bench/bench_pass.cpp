@@ -68,6 +68,6 @@ void BM_RunningPass(benchmark::State &state)
 }
 BENCHMARK(BM_RunningPass)->Unit(benchmark::kNanosecond)->MinTime(2.0);
 
-}  // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

@@ -142,7 +142,7 @@ void BM_RunningScreen(benchmark::State &state)
 }
 BENCHMARK(BM_RunningScreen)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(5.0);
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -78,8 +78,10 @@ bool Measure(const char *self, double &started, Moments &m)
     auto *bytes = reinterpret_cast<char *>(&m);
     while (pid > 0 && got < sizeof m) {
         const ssize_t n = read(fds[0], bytes + got, sizeof m - got);
-        if (n > 0) got += static_cast<size_t>(n);
-        else if (n == 0 || errno != EINTR) break;
+        if (n > 0)
+            got += static_cast<size_t>(n);
+        else if (n == 0 || errno != EINTR)
+            break;
     }
     close(fds[0]);
     int status = 0;
@@ -94,7 +96,7 @@ void Report(const char *what, std::vector<double> ms)
                 ms.back());
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

@@ -51,8 +51,7 @@ void Normalize(Samples &s)
 }
 
 // A tone with a few harmonics and an exponential decay, added into `s` from `start`.
-void AddNote(Samples &s, double start, double length, double freq, double decay,
-             const std::vector<double> &harmonics)
+void AddNote(Samples &s, double start, double length, double freq, double decay, const std::vector<double> &harmonics)
 {
     size_t first = static_cast<size_t>(start * sampleRate);
     size_t count = std::min(s.size() - first, static_cast<size_t>(length * sampleRate));
@@ -154,15 +153,16 @@ bool WriteWav(const std::string &path, Samples s)
     Put32(out, 36 + dataBytes);
     out += "WAVEfmt ";
     Put32(out, 16);
-    Put16(out, 1);                 // PCM
-    Put16(out, 1);                 // mono
+    Put16(out, 1);   // PCM
+    Put16(out, 1);   // mono
     Put32(out, sampleRate);
-    Put32(out, sampleRate * 2);    // bytes per second
-    Put16(out, 2);                 // bytes per frame
+    Put32(out, sampleRate * 2);   // bytes per second
+    Put16(out, 2);   // bytes per frame
     Put16(out, 16);
     out += "data";
     Put32(out, dataBytes);
-    for (double x : s) Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(x, -1.0, 1.0) * 32767))));
+    for (double x : s)
+        Put16(out, static_cast<uint16_t>(static_cast<int16_t>(std::lround(std::clamp(x, -1.0, 1.0) * 32767))));
 
     FILE *file = std::fopen(path.c_str(), "wb");
     if (!file) return false;
@@ -170,7 +170,7 @@ bool WriteWav(const std::string &path, Samples s)
     return std::fclose(file) == 0 && written;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char **argv)
 {

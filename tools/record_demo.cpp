@@ -37,9 +37,12 @@ int main(int argc, char **argv)
 
     pt::SetFixedFrameTime(dt);
     pt::SetKeyDriver([&](int pass, std::vector<int> &keys) {
-        if (pass == 0) keys.push_back(KEY_ENTER);
-        else if (game.state != GameState::Playing || pass > recordEnd) return false;
-        else test::AutopilotKeys(game, dt, keys);
+        if (pass == 0)
+            keys.push_back(KEY_ENTER);
+        else if (game.state != GameState::Playing || pass > recordEnd)
+            return false;
+        else
+            test::AutopilotKeys(game, dt, keys);
         if (pass == shotPass) keys.push_back(KEY_F12);
         if (pass == recordStart || pass == recordEnd) {
             keys.push_back(KEY_LEFT_CONTROL);

@@ -27,10 +27,7 @@ struct AudioDevice {
 AudioDevice audio;
 
 // The voice of a sound, or 0 when it has none to drive (no device, or loaded without one).
-ALuint Voice(const Sound &sound)
-{
-    return audio.context && sound.stream.buffer ? sound.stream.buffer->source : 0;
-}
+ALuint Voice(const Sound &sound) { return audio.context && sound.stream.buffer ? sound.stream.buffer->source : 0; }
 
 void Trace(pt::Call call, const Sound &sound)
 {
@@ -61,7 +58,7 @@ bool Upload(rAudioBuffer &record, const std::vector<int16_t> &samples, int chann
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 void InitAudioDevice(void)
 {

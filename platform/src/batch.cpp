@@ -94,27 +94,27 @@ Mat LookAt(Vector3 eye, Vector3 target, Vector3 up)
 constexpr int capacity = 32768;
 
 struct Batch {
-    bool ready = false;             // GL objects exist
-    GLuint programs[4] = {};        // by Shading
+    bool ready = false;   // GL objects exist
+    GLuint programs[4] = {};   // by Shading
     GLuint vao = 0, vbo = 0, white = 0;
     std::unique_ptr<Vertex[]> vertices;   // `capacity` of them while ready
-    int count = 0;                  // vertices waiting in `vertices`
-    GLuint texture = 0;             // the real texture the batch uses; 0 while it has none
+    int count = 0;   // vertices waiting in `vertices`
+    GLuint texture = 0;   // the real texture the batch uses; 0 while it has none
     bool anyTextured = false, anyPlain = false, anyTinted = false;
-    bool blend = false;             // some vertex of the batch may be translucent
-    bool blending = true;           // GL_BLEND as last set
+    bool blend = false;   // some vertex of the batch may be translucent
+    bool blending = true;   // GL_BLEND as last set
     int drawCalls = 0, lastFrameDrawCalls = 0;
 
     Mat mvp{};
     float halfWidth = 1, halfHeight = 1;   // viewport, for line widths in pixels
 
     // rlgl's current state
-    int mode = 0;                   // of the open rlBegin; 0 outside one
-    unsigned int selected = 0;      // as given to rlSetTexture
+    int mode = 0;   // of the open rlBegin; 0 outside one
+    unsigned int selected = 0;   // as given to rlSetTexture
     float u = 0, v = 0;
     Vector3 normal{0, 0, 1};
     Color color{255, 255, 255, 255};
-    Vertex primitive[4];            // corners of the primitive being given
+    Vertex primitive[4];   // corners of the primitive being given
     int corners = 0;
 
     // Textures known to have no translucent texel. Others, and any beyond the
@@ -259,8 +259,8 @@ Vertex *Reserve(int n, bool translucent, bool tinted)
 {
     bool textured = batch.selected != 0 && batch.selected != batch.white;
     bool blend = translucent || (textured && !Opaque(batch.selected));
-    if (batch.count > 0 && ((textured && batch.texture && batch.texture != batch.selected) ||
-                            blend != batch.blend || batch.count + n > capacity))
+    if (batch.count > 0 && ((textured && batch.texture && batch.texture != batch.selected) || blend != batch.blend ||
+                            batch.count + n > capacity))
         rlp::BatchFlush();
     if (textured) batch.texture = batch.selected;
     batch.anyTextured |= textured;
@@ -280,8 +280,8 @@ void EmitTriangle(const Vertex &a, const Vertex &b, const Vertex &c)
 
 void EmitQuad(const Vertex &a, const Vertex &b, const Vertex &c, const Vertex &d)
 {
-    Vertex *out = Reserve(6, a.a < 255 || b.a < 255 || c.a < 255 || d.a < 255,
-                          Tinted(a) || Tinted(b) || Tinted(c) || Tinted(d));
+    Vertex *out =
+        Reserve(6, a.a < 255 || b.a < 255 || c.a < 255 || d.a < 255, Tinted(a) || Tinted(b) || Tinted(c) || Tinted(d));
     out[0] = a, out[1] = b, out[2] = c;
     out[3] = a, out[4] = c, out[5] = d;
 }
@@ -347,13 +347,16 @@ void AddVertex(float x, float y, float z)
     Vertex *c = batch.primitive;
     unsigned char textured = batch.selected != 0 && batch.selected != batch.white ? 255 : 0;
     for (int i = 0; i < needed; i++) c[i].textured = textured;
-    if (batch.mode == RL_QUADS) EmitQuad(c[0], c[1], c[2], c[3]);
-    else if (batch.mode == RL_TRIANGLES) EmitTriangle(c[0], c[1], c[2]);
-    else EmitLine(c[0], c[1]);
+    if (batch.mode == RL_QUADS)
+        EmitQuad(c[0], c[1], c[2], c[3]);
+    else if (batch.mode == RL_TRIANGLES)
+        EmitTriangle(c[0], c[1], c[2]);
+    else
+        EmitLine(c[0], c[1]);
     batch.corners = 0;
 }
 
-}  // namespace
+}   // namespace
 
 namespace rlp {
 
@@ -382,7 +385,8 @@ bool BatchInit()
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void *>(offsetof(Vertex, u)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex), reinterpret_cast<void *>(offsetof(Vertex, r)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
+                          reinterpret_cast<void *>(offsetof(Vertex, r)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void *>(offsetof(Vertex, textured)));
@@ -507,7 +511,7 @@ void BatchTextureUnloaded(unsigned int id)
 
 int BatchLastFrameDrawCalls() { return batch.lastFrameDrawCalls; }
 
-}  // namespace rlp
+}   // namespace rlp
 
 void rlBegin(int mode)
 {

@@ -23,7 +23,7 @@ const char *ScreenshotName(const char *fileName)
     return base;
 }
 
-}  // namespace
+}   // namespace
 
 void TakeScreenshot(const char *fileName)
 {
@@ -41,4 +41,4 @@ void CaptureEndFrame()
     if (f12 && !control) SaveNumberedScreenshot();
 }
 
-}  // namespace rlp
+}   // namespace rlp

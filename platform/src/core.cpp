@@ -25,17 +25,17 @@ struct WindowState {
 // Kept apart from the window so that the keyboard works for headless game-logic tests too.
 // Events only mark `held` and `struck`; each poll turns them into what the next update sees.
 struct InputState {
-    bool current[keyCount] = {};    // down for this update
+    bool current[keyCount] = {};   // down for this update
     bool previous[keyCount] = {};   // down for the last one
-    bool held[keyCount] = {};       // down as the last event said
-    bool struck[keyCount] = {};     // pressed since the last poll, even if released again
+    bool held[keyCount] = {};   // down as the last event said
+    bool struck[keyCount] = {};   // pressed since the last poll, even if released again
 };
 
 struct FrameClock {
     double targetFrameTime = 0;   // 0: no wait
     double origin = 0;
     double previousFrameEnd = 0;
-    double frameTime = 0;         // the previous whole frame, end to end
+    double frameTime = 0;   // the previous whole frame, end to end
     int frameCounter = 0;
     float recentFrameTimes[fpsWindow] = {};
     int recentCount = 0, recentNext = 0;
@@ -58,10 +58,7 @@ void LatchExitKey()
     if (key != KEY_NULL && ValidKey(key) && core.input.current[key]) core.window.closeRequested = true;
 }
 
-void OnGlfwError(int code, const char *description)
-{
-    TraceLog(LOG_WARNING, "GLFW: Error %i: %s", code, description);
-}
+void OnGlfwError(int code, const char *description) { TraceLog(LOG_WARNING, "GLFW: Error %i: %s", code, description); }
 
 void OnKey(GLFWwindow *, int key, int, int action, int) { rlp::KeyEvent(key, action); }
 
@@ -96,7 +93,7 @@ pt::Event Event(pt::Call call)
     return event;
 }
 
-}  // namespace
+}   // namespace
 
 namespace rlp {
 
@@ -136,7 +133,7 @@ void ResetInput()
     if (core.window.handle) glfwSetWindowShouldClose(core.window.handle, GLFW_FALSE);
 }
 
-}  // namespace rlp
+}   // namespace rlp
 
 int pt::FrameCount() { return core.timing.frameCounter; }
 
@@ -165,8 +162,8 @@ void InitWindow(int width, int height, const char *title)
     glfwSetFramebufferSizeCallback(core.window.handle, OnFramebufferSize);
     glfwGetWindowSize(core.window.handle, &core.window.screenWidth, &core.window.screenHeight);
     glfwGetFramebufferSize(core.window.handle, &core.window.renderWidth, &core.window.renderHeight);
-    TraceLog(LOG_INFO, "WINDOW: Opened %i x %i (framebuffer %i x %i)", core.window.screenWidth, core.window.screenHeight,
-             core.window.renderWidth, core.window.renderHeight);
+    TraceLog(LOG_INFO, "WINDOW: Opened %i x %i (framebuffer %i x %i)", core.window.screenWidth,
+             core.window.screenHeight, core.window.renderWidth, core.window.renderHeight);
     TraceLog(LOG_INFO, "GL: Version: %s", reinterpret_cast<const char *>(glGetString(GL_VERSION)));
     TraceLog(LOG_INFO, "GL: Renderer: %s", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
 

@@ -33,4 +33,4 @@ RegularFile::~RegularFile()
     if (fd >= 0) close(fd);
 }
 
-}  // namespace rlp
+}   // namespace rlp

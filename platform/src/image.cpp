@@ -68,16 +68,12 @@ Image AllocImage(int width, int height)
 
 bool IsUsable(const Image &image)
 {
-    return image.data && image.width > 0 && image.height > 0 &&
-           image.format == PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
+    return image.data && image.width > 0 && image.height > 0 && image.format == PIXELFORMAT_UNCOMPRESSED_R8G8B8A8;
 }
 
-size_t PixelCount(const Image &image)
-{
-    return static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
-}
+size_t PixelCount(const Image &image) { return static_cast<size_t>(image.width) * static_cast<size_t>(image.height); }
 
-}  // namespace
+}   // namespace
 
 // ---- Random values ----------------------------------------------------------------
 
@@ -104,7 +100,7 @@ void SeedRandomFromClock()
     Seed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
 }
 
-}  // namespace rlp
+}   // namespace rlp
 
 // ---- Generation ----------------------------------------------------------------------
 
@@ -123,8 +119,7 @@ Image GenImageWhiteNoise(int width, int height, float factor)
     auto *pixels = static_cast<Color *>(image.data);
     if (!pixels) return image;
     const int threshold = static_cast<int>(factor * 100);
-    for (size_t i = 0, n = PixelCount(image); i < n; i++)
-        pixels[i] = GetRandomValue(0, 99) < threshold ? WHITE : BLACK;
+    for (size_t i = 0, n = PixelCount(image); i < n; i++) pixels[i] = GetRandomValue(0, 99) < threshold ? WHITE : BLACK;
     return image;
 }
 
@@ -142,7 +137,9 @@ Image GenImageCellular(int width, int height, int tileSize)
         return image;
     }
 
-    struct Point { int x, y; };
+    struct Point {
+        int x, y;
+    };
     auto *seeds = static_cast<Point *>(std::malloc(sizeof(Point) * tilesX * tilesY));
     if (!seeds) {
         TraceLog(LOG_WARNING, "IMAGE: Out of memory for %ix%i cells", tilesX, tilesY);

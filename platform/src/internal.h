@@ -13,8 +13,8 @@ struct GLFWwindow;
 namespace rlp {
 
 // ---- core.cpp ---------------------------------------------------------------
-GLFWwindow *Window();            // nullptr when no window is open
-int RenderWidth();               // framebuffer size in pixels
+GLFWwindow *Window();   // nullptr when no window is open
+int RenderWidth();   // framebuffer size in pixels
 int RenderHeight();
 // For the test facility: `keys` become the held set and what was held becomes
 // last frame's, as a poll of real input would (the exit key latches likewise).
@@ -22,8 +22,8 @@ void SetHeldKeys(const std::vector<int> &keys);
 // A key event (GLFW_PRESS, GLFW_REPEAT, GLFW_RELEASE) as the window system's key callback
 // takes it, to show at the next poll: the web backend feeds its own keyboard through it.
 void KeyEvent(int key, int action);
-void RequestClose();              // WindowShouldClose() is true from now on
-void ResetInput();                // nothing held now or last frame; no close request
+void RequestClose();   // WindowShouldClose() is true from now on
+void ResetInput();   // nothing held now or last frame; no close request
 
 // ---- desktop/core.cpp, web/core.cpp: what differs between the backends ------------
 // Creates the window with the backend's GL context current (desktop: GL 3.3 core, not resizable,
@@ -39,7 +39,7 @@ bool BackendQuitRequested();
 void BackendWindowClosed();
 
 // ---- testing.cpp: the test facility's state -----------------------------------
-bool Tracing();                   // a trace is recording and no shape call is in progress
+bool Tracing();   // a trace is recording and no shape call is in progress
 void Record(const pt::Event &event);
 // Held by a shape function while it runs, so that the rlgl vertices it makes are
 // not recorded one by one beside the shape's own event.
@@ -50,20 +50,20 @@ struct TraceMute {
     TraceMute &operator=(const TraceMute &) = delete;
 };
 bool ScriptActive();
-float FixedFrameTime();           // 0 when timing is real
+float FixedFrameTime();   // 0 when timing is real
 // Applies the next scripted frame's keys; returns false when the script has run out.
 bool AdvanceScript(bool current[], bool previous[], int keyCount);
 void RunFrameHook(int frame);
 void RunCaptureNameHook(const char *fileName);
 
 // ---- batch.cpp: the one vertex batch --------------------------------------------
-bool BatchInit();                 // after the GL context exists; false on failure
+bool BatchInit();   // after the GL context exists; false on failure
 void BatchShutdown();
-void BatchFlush();                // draws and empties what the batch holds
-void BatchBeginFrame(int width, int height);    // 2D pixel projection, depth test off
+void BatchFlush();   // draws and empties what the batch holds
+void BatchBeginFrame(int width, int height);   // 2D pixel projection, depth test off
 void BatchBegin3D(const Camera3D &camera, int width, int height);
 void BatchEnd3D(int width, int height);
-void BatchEndFrame();            // flush; closes the frame's draw-call count
+void BatchEndFrame();   // flush; closes the frame's draw-call count
 unsigned int BatchWhiteTexture();
 // Told by texture.cpp: batches of opaque textures draw without blending, and a
 // texture about to be deleted is drawn first if the batch still uses it.
@@ -72,7 +72,7 @@ void BatchTextureUnloaded(unsigned int id);
 int BatchLastFrameDrawCalls();
 
 // ---- text.cpp -------------------------------------------------------------------------
-bool FontInit();                  // uploads the built-in font's texture
+bool FontInit();   // uploads the built-in font's texture
 void FontShutdown();
 
 // ---- capture.cpp: the capture keys, on every backend ------------------------------------
@@ -82,10 +82,10 @@ void CaptureEndFrame();
 
 // ---- desktop/capture.cpp, web/capture.cpp: what a capture does on each backend -----------
 void SaveScreenshot(const char *fileName);   // the frame drawn so far, under a base name
-void SaveNumberedScreenshot();               // the same, under the next screenshotNNN.png
-void ToggleRecording();                      // Left Ctrl+F12: starts or stops a GIF recording
-void RecordFrame();                          // a running recording's work for the frame just drawn
-void CaptureClose();                         // finishes a recording still running at CloseWindow
+void SaveNumberedScreenshot();   // the same, under the next screenshotNNN.png
+void ToggleRecording();   // Left Ctrl+F12: starts or stops a GIF recording
+void RecordFrame();   // a running recording's work for the frame just drawn
+void CaptureClose();   // finishes a recording still running at CloseWindow
 
 // ---- image.cpp ------------------------------------------------------------------------
 void SeedRandomFromClock();
@@ -112,4 +112,4 @@ struct RegularFile {
     const int fd;   // -1 when refused
 };
 
-}  // namespace rlp
+}   // namespace rlp

@@ -56,7 +56,7 @@ struct SpherePoints {
     }
 };
 
-}  // namespace
+}   // namespace
 
 Color Fade(Color color, float alpha)
 {

@@ -30,7 +30,7 @@ struct Facility {
 
 Facility facility;
 
-}  // namespace
+}   // namespace
 
 namespace rlp {
 
@@ -72,7 +72,7 @@ void RunCaptureNameHook(const char *fileName)
     if (facility.captureNameHook) facility.captureNameHook(fileName);
 }
 
-}  // namespace rlp
+}   // namespace rlp
 
 namespace pt {
 
@@ -176,4 +176,4 @@ std::vector<Event> EndTrace()
 
 const std::vector<Event> &Trace() { return facility.trace; }
 
-}  // namespace pt
+}   // namespace pt

@@ -197,7 +197,7 @@ Layout LayoutFor(int fontSize)
     return {size, static_cast<float>(size) / glyphRows, size / glyphRows};
 }
 
-}  // namespace
+}   // namespace
 
 namespace rlp {
 
@@ -230,7 +230,7 @@ void FontShutdown()
     textState.font = {};
 }
 
-}  // namespace rlp
+}   // namespace rlp
 
 void DrawText(const char *text, int posX, int posY, int fontSize, Color color)
 {

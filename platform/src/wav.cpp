@@ -46,7 +46,7 @@ std::string Sentence(const char *format, unsigned value)
     return text;
 }
 
-}  // namespace
+}   // namespace
 
 namespace rlp {
 
@@ -57,7 +57,6 @@ int16_t Pcm16FromFloat(float x)
     long v = std::lround(std::clamp(x, -1.0f, 1.0f) * 32768.0f);
     return static_cast<int16_t>(std::min(v, 32767L));
 }
-
 
 std::string DecodeWav(const unsigned char *data, std::size_t size, WavSound &sound)
 {
@@ -127,4 +126,4 @@ std::string DecodeWav(const unsigned char *data, std::size_t size, WavSound &sou
     return {};
 }
 
-}  // namespace rlp
+}   // namespace rlp

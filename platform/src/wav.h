@@ -23,4 +23,4 @@ int16_t Pcm16FromFloat(float x);
 // sentence for the log.
 std::string DecodeWav(const unsigned char *data, std::size_t size, WavSound &sound);
 
-}  // namespace rlp
+}   // namespace rlp

@@ -86,9 +86,9 @@ enum class Call {
     DrawSphere,
     DrawBoundingBox,
     SetTexture,   // rlSetTexture
-    Begin,        // rlBegin
-    End,          // rlEnd
-    Vertex,       // rlVertex3f / rlVertex2f, with the attributes current at that moment
+    Begin,   // rlBegin
+    End,   // rlEnd
+    Vertex,   // rlVertex3f / rlVertex2f, with the attributes current at that moment
     EndDrawing,
     PlaySound,
     StopSound,
@@ -103,19 +103,19 @@ struct Event {
     // DrawCube, DrawCubeWires: width, height, length; DrawLine3D: end;
     // DrawBoundingBox: max; DrawRectangle: width, height; Vertex: normal
     Vector3 b{};
-    float radius = 0;        // DrawSphere, DrawCircle; DrawText: font size
-    Color color{};           // every drawing call; Vertex: its colour
-    Vector2 uv{};            // Vertex: texture coordinates
-    unsigned int texture = 0;  // SetTexture: the id given; Vertex: the id selected (0 = default)
-    int mode = 0;            // Begin: the mode; Vertex: the mode of its rlBegin
-    Camera3D camera{};       // BeginMode3D
-    std::string text;        // DrawText: the text; PlaySound, StopSound: the sound's file name
+    float radius = 0;   // DrawSphere, DrawCircle; DrawText: font size
+    Color color{};   // every drawing call; Vertex: its colour
+    Vector2 uv{};   // Vertex: texture coordinates
+    unsigned int texture = 0;   // SetTexture: the id given; Vertex: the id selected (0 = default)
+    int mode = 0;   // Begin: the mode; Vertex: the mode of its rlBegin
+    Camera3D camera{};   // BeginMode3D
+    std::string text;   // DrawText: the text; PlaySound, StopSound: the sound's file name
 };
 
 // Recording starts empty. Shape calls are recorded once each, not the rlgl
 // vertices they make; rlgl calls made by the caller are recorded one by one.
 void BeginTrace();
-std::vector<Event> EndTrace();               // stops recording, returns what was recorded
-const std::vector<Event> &Trace();           // what has been recorded so far
+std::vector<Event> EndTrace();   // stops recording, returns what was recorded
+const std::vector<Event> &Trace();   // what has been recorded so far
 
-}  // namespace pt
+}   // namespace pt

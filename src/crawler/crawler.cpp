@@ -23,10 +23,9 @@ Crawler::Crawler()
 
 void Crawler::Update(float dt, float distance, const ObstacleField &field)
 {
-    UpdateHead(leftHead, IsKeyDown(KEY_A), IsKeyDown(KEY_D), IsKeyPressed(KEY_W), IsKeyDown(KEY_S),
-               0.1f, 10.0f, dt);
-    UpdateHead(rightHead, IsKeyDown(KEY_LEFT), IsKeyDown(KEY_RIGHT), IsKeyPressed(KEY_UP),
-               IsKeyDown(KEY_DOWN), -10.0f, -0.1f, dt);
+    UpdateHead(leftHead, IsKeyDown(KEY_A), IsKeyDown(KEY_D), IsKeyPressed(KEY_W), IsKeyDown(KEY_S), 0.1f, 10.0f, dt);
+    UpdateHead(rightHead, IsKeyDown(KEY_LEFT), IsKeyDown(KEY_RIGHT), IsKeyPressed(KEY_UP), IsKeyDown(KEY_DOWN), -10.0f,
+               -0.1f, dt);
 
     const std::int32_t last = pointCount - 1;
 

@@ -39,8 +39,8 @@ public:
     Crawler &operator=(const Crawler &) = delete;
 
     void Update(float dt, float distance, const ObstacleField &field);
-    void UpdateHead(Head &head, bool moveLeftHeld, bool moveRightHeld, bool jumpPressed,
-                    bool slideHeld, float minX, float maxX, float dt);
+    void UpdateHead(Head &head, bool moveLeftHeld, bool moveRightHeld, bool jumpPressed, bool slideHeld, float minX,
+                    float maxX, float dt);
     void Draw(float distance) const;
     // True when either head's box touches an obstacle (src/obstacles/collision.cpp).
     bool CheckCollision(const ObstacleField &field, float distance) const;

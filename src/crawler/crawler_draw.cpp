@@ -11,16 +11,14 @@ BoundingBox ToWorld(BoundingBox box, float distance)
     return box;
 }
 
-}  // namespace
+}   // namespace
 
 void Crawler::Draw(float distance) const
 {
     // A sliding head shrinks and changes colour but keeps its centre.
-    DrawSphere(ToWorld(leftHead.position, distance),
-               leftHead.isSliding ? leftHead.radius * 0.5f : leftHead.radius,
+    DrawSphere(ToWorld(leftHead.position, distance), leftHead.isSliding ? leftHead.radius * 0.5f : leftHead.radius,
                leftHead.isSliding ? VIOLET : BLUE);
-    DrawSphere(ToWorld(rightHead.position, distance),
-               rightHead.isSliding ? rightHead.radius * 0.5f : rightHead.radius,
+    DrawSphere(ToWorld(rightHead.position, distance), rightHead.isSliding ? rightHead.radius * 0.5f : rightHead.radius,
                rightHead.isSliding ? ORANGE : RED);
 
     for (std::int32_t i = 0; i < pointCount - 1; i++) {

@@ -10,8 +10,8 @@ BoundingBox Head::GetBoundingBox() const
                        {position.x + r, position.y + top * r, position.z + r}};
 }
 
-void Crawler::UpdateHead(Head &head, bool moveLeftHeld, bool moveRightHeld, bool jumpPressed,
-                         bool slideHeld, float minX, float maxX, float dt)
+void Crawler::UpdateHead(Head &head, bool moveLeftHeld, bool moveRightHeld, bool jumpPressed, bool slideHeld,
+                         float minX, float maxX, float dt)
 {
     if (moveLeftHeld) head.position.x += lateralSpeed * dt;
     if (moveRightHeld) head.position.x -= lateralSpeed * dt;

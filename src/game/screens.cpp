@@ -38,27 +38,20 @@ void DrawGameOverScreen(const Game &game)
 {
     const int middle = game.screenHeight / 2;
     DrawCentred(game, "GAME OVER!", middle - game.screenHeight / 4, 50, RED);
-    DrawCentred(game, TextFormat("FINAL SCORE: %i", static_cast<std::int32_t>(game.score)), middle,
-                40, BLACK);
+    DrawCentred(game, TextFormat("FINAL SCORE: %i", static_cast<std::int32_t>(game.score)), middle, 40, BLACK);
     DrawCentred(game, "Premi R per riavviare", middle + 80, 30, DARKGRAY);
 }
 
-}  // namespace
+}   // namespace
 
 void Game::Draw()
 {
     BeginDrawing();
     ClearBackground(SKYBLUE);
     switch (state) {
-    case GameState::Menu:
-        DrawTitleScreen(*this);
-        break;
-    case GameState::Playing:
-        DrawRunningScreen(*this);
-        break;
-    case GameState::GameOver:
-        DrawGameOverScreen(*this);
-        break;
+    case GameState::Menu: DrawTitleScreen(*this); break;
+    case GameState::Playing: DrawRunningScreen(*this); break;
+    case GameState::GameOver: DrawGameOverScreen(*this); break;
     }
     EndDrawing();
 }

@@ -9,7 +9,7 @@ extern Sound hitSound;
 extern Sound startSound;
 extern Sound scoreSound;
 
-void LoadSounds();     // opens the audio device, then loads the five files
+void LoadSounds();   // opens the audio device, then loads the five files
 void UnloadSounds();   // releases the five sounds, then closes the device
 
 void PlayJumpSound();

@@ -15,11 +15,10 @@ BoundingBox InWorld(BoundingBox box, float distance)
 // like every other kind, counts whenever the boxes touch.
 bool Hits(const Head &head, const BoundingBox &headBox, const Obstacle &o, const BoundingBox &box)
 {
-    return CheckCollisionBoxes(headBox, box) &&
-           (o.kind != ObstacleKind::Pit || head.position.y <= 1.0f);
+    return CheckCollisionBoxes(headBox, box) && (o.kind != ObstacleKind::Pit || head.position.y <= 1.0f);
 }
 
-}  // namespace
+}   // namespace
 
 bool Crawler::CheckCollision(const ObstacleField &field, float distance) const
 {

@@ -20,7 +20,10 @@ Obstacle MakeObstacle(std::int32_t request, float laneMinX, float laneMaxX, floa
     // the row sequence, so it must not change.
     if (request == 0 || request == 2) {
         const float candidate = static_cast<float>(std::rand() % 30) * 0.1f + 3.0f;
-        if (laneWidth < candidate) width = laneWidth; else width = candidate;
+        if (laneWidth < candidate)
+            width = laneWidth;
+        else
+            width = candidate;
         const float lo = laneMinX + width * 0.5f;
         const float hi = laneMaxX - width * 0.5f;
         if (lo < hi) {

@@ -11,7 +11,7 @@ enum class ObstacleKind : std::int32_t { Wall = 0, LowBarrier = 1, Pit = 2, Cent
 struct Obstacle {
     ObstacleKind kind = ObstacleKind::Wall;
     Vector3 position{};   // centre, world coordinates
-    Vector3 size{};       // full extents
+    Vector3 size{};   // full extents
 
     BoundingBox GetBoundingBox() const;
 };

@@ -23,7 +23,7 @@ KindLook LookOf(ObstacleKind kind)
     return {&stripeTexture, 0.0f, MAGENTA};
 }
 
-}  // namespace
+}   // namespace
 
 void ObstacleField::Draw() const
 {

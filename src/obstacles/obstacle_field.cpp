@@ -45,8 +45,7 @@ bool ObstacleField::IsOverPit(float x, float z) const
     for (const Obstacle &o : obstacles) {
         if (o.kind != ObstacleKind::Pit && o.kind != ObstacleKind::CenterPit) continue;
         const float w = o.size.x * 0.5f, d = o.size.z * 0.5f;
-        if (o.position.x - w <= x && x <= o.position.x + w && o.position.z - d <= z &&
-            z <= o.position.z + d)
+        if (o.position.x - w <= x && x <= o.position.x + w && o.position.z - d <= z && z <= o.position.z + d)
             return true;
     }
     return false;

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-Scene::Scene() {
+Scene::Scene()
+{
     camera.position = Vector3{0.0f, 10.0f, -15.0f};
     camera.target = Vector3{0.0f, 0.0f, 0.0f};
     camera.up = Vector3{0.0f, 1.0f, 0.0f};
@@ -20,12 +21,14 @@ void Scene::Begin3D() const { BeginMode3D(camera); }
 
 void Scene::End3D() const { EndMode3D(); }
 
-void Scene::Follow(float distance) {
+void Scene::Follow(float distance)
+{
     camera.position.z = distance - 15.0f;
     camera.target.z = distance + 10.0f;
 }
 
-void Scene::DrawTrack(float distance) const {
+void Scene::DrawTrack(float distance) const
+{
     // Tiles snap to multiples of their length, so the set jumps one whole tile
     // at a time and, the tiles being identical, the track looks continuous.
     const float base = static_cast<float>(static_cast<std::int32_t>(distance) / 40 * 40);

@@ -7,7 +7,7 @@ class Scene {
 public:
     Camera3D camera{};
 
-    Scene();    // sets the camera, generates the textures (the window must be open)
+    Scene();   // sets the camera, generates the textures (the window must be open)
     ~Scene();   // releases the textures (the window must still be open)
     Scene(const Scene &) = delete;
     Scene &operator=(const Scene &) = delete;

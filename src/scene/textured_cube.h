@@ -3,5 +3,4 @@
 
 #include "raylib.h"
 
-void DrawTexturedCube(Texture2D texture, Vector3 position, float width, float height, float length,
-                      Color color);
+void DrawTexturedCube(Texture2D texture, Vector3 position, float width, float height, float length, Color color);

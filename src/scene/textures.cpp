@@ -16,7 +16,8 @@ unsigned char Clamp(int v) { return static_cast<unsigned char>(v < 0 ? 0 : v > 2
 
 // Shifts each base pixel by how far the pattern pixel sits from mid-grey,
 // scaled down per channel; the result is opaque.
-void AddPattern(Color *base, const Color *pattern, std::int32_t count, int divR, int divG, int divB) {
+void AddPattern(Color *base, const Color *pattern, std::int32_t count, int divR, int divG, int divB)
+{
     for (std::int32_t i = 0; i < count; i++) {
         base[i] = Color{Clamp(base[i].r + (pattern[i].r - 128) / divR), Clamp(base[i].g + (pattern[i].g - 128) / divG),
                         Clamp(base[i].b + (pattern[i].b - 128) / divB), 255};
@@ -24,19 +25,22 @@ void AddPattern(Color *base, const Color *pattern, std::int32_t count, int divR,
 }
 
 // A finished pixel array becomes the image that is uploaded; UnloadImage frees it.
-Image WrapPixels(Color *pixels, std::int32_t size) {
+Image WrapPixels(Color *pixels, std::int32_t size)
+{
     return Image{pixels, size, size, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8};
 }
 
-Texture2D Upload(Image image) {
+Texture2D Upload(Image image)
+{
     Texture2D texture = LoadTextureFromImage(image);
     UnloadImage(image);
     return texture;
 }
 
-}  // namespace
+}   // namespace
 
-Image MakeGroundImage(std::int32_t size) {
+Image MakeGroundImage(std::int32_t size)
+{
     Image base = GenImageColor(size, size, Color{34, 139, 34, 255});
     Image noise = GenImageWhiteNoise(size, size, 0.3f);
     ImageColorTint(&noise, Color{0, 60, 0, 80});
@@ -57,7 +61,8 @@ Image MakeGroundImage(std::int32_t size) {
     return WrapPixels(p, size);
 }
 
-Image MakeBrickImage(std::int32_t size) {
+Image MakeBrickImage(std::int32_t size)
+{
     const Color mortar{60, 40, 20, 255};
     const Color palette[4] = {{178, 34, 34, 255}, {165, 42, 42, 255}, {160, 50, 30, 255}, {190, 60, 40, 255}};
     Image image = GenImageColor(size, size, Color{139, 69, 19, 255});
@@ -86,7 +91,8 @@ Image MakeBrickImage(std::int32_t size) {
     return image;
 }
 
-Image MakeConcreteImage(std::int32_t size) {
+Image MakeConcreteImage(std::int32_t size)
+{
     Image base = GenImageColor(size, size, Color{140, 140, 130, 255});
     Image cells = GenImageCellular(size, size, size / 8);
     ImageColorTint(&cells, Color{80, 80, 70, 120});
@@ -105,7 +111,8 @@ Image MakeConcreteImage(std::int32_t size) {
     return image;
 }
 
-Color PitColor(unsigned char grey) {
+Color PitColor(unsigned char grey)
+{
     const float v = grey / 255.0f;
     float r, g = 0.0f, b = 0.0f;
     if (v < 0.3f) {
@@ -121,11 +128,11 @@ Color PitColor(unsigned char grey) {
         b = t * 30.0f;
     }
     // Casting to a byte truncates toward zero.
-    return Color{static_cast<unsigned char>(r), static_cast<unsigned char>(g),
-                 static_cast<unsigned char>(b), 255};
+    return Color{static_cast<unsigned char>(r), static_cast<unsigned char>(g), static_cast<unsigned char>(b), 255};
 }
 
-Image MakePitImage(std::int32_t size) {
+Image MakePitImage(std::int32_t size)
+{
     Image cells = GenImageCellular(size, size, size / 6);
     Color *p = LoadImageColors(cells);
     for (std::int32_t i = 0; i < size * size; i++) p[i] = PitColor(p[i].r);
@@ -133,7 +140,8 @@ Image MakePitImage(std::int32_t size) {
     return WrapPixels(p, size);
 }
 
-Image MakeStripeImage() {
+Image MakeStripeImage()
+{
     const std::int32_t size = 256;
     Image base = GenImageColor(size, size, Color{100, 20, 140, 255});
     Color *p = LoadImageColors(base);
@@ -151,7 +159,8 @@ Texture2D MakeBrickTexture(std::int32_t size) { return Upload(MakeBrickImage(siz
 Texture2D MakeConcreteTexture(std::int32_t size) { return Upload(MakeConcreteImage(size)); }
 Texture2D MakePitTexture(std::int32_t size) { return Upload(MakePitImage(size)); }
 
-void GenerateTextures() {
+void GenerateTextures()
+{
     groundTexture = MakeGroundTexture(256);
     brickTexture = MakeBrickTexture(256);
     concreteTexture = MakeConcreteTexture(256);
@@ -159,7 +168,8 @@ void GenerateTextures() {
     stripeTexture = Upload(MakeStripeImage());
 }
 
-void UnloadTextures() {
+void UnloadTextures()
+{
     // Emptied as well as released, so a late draw falls back to the default
     // texture instead of an id the GL may already have handed out again.
     for (Texture2D *texture : {&groundTexture, &brickTexture, &concreteTexture, &pitTexture, &stripeTexture}) {

@@ -12,7 +12,7 @@ extern Texture2D pitTexture;
 extern Texture2D stripeTexture;
 
 void GenerateTextures();   // needs the open window
-void UnloadTextures();     // before the window closes
+void UnloadTextures();   // before the window closes
 
 Texture2D MakeGroundTexture(std::int32_t size);
 Texture2D MakeBrickTexture(std::int32_t size);

@@ -29,7 +29,7 @@ constexpr float finalScore = 1.52458334f;
 struct Outcome {
     int startPass = -1, hitPass = -1;
     std::vector<std::string> sounds;   // played from the start of the run to its end
-    std::vector<Obstacle> touched;     // at the hit, each obstacle a head's box touches
+    std::vector<Obstacle> touched;   // at the hit, each obstacle a head's box touches
     float score = 0, distance = 0;
 };
 
@@ -85,11 +85,12 @@ TEST(FirstRun, EndsOnThePinnedRowWithThePinnedScore)
 // exist leaves it none, so the device cannot be opened.
 TEST(FirstRun, WithoutAnAudioDeviceItEndsTheSame)
 {
-    const test::ChildResult silent = test::Run({test::SelfPath(), "--gtest_filter=FirstRun.EndsOnThePinnedRowWithThePinnedScore"},
-                                               {"ALSOFT_DRIVERS=no-such-backend"});
+    const test::ChildResult silent =
+        test::Run({test::SelfPath(), "--gtest_filter=FirstRun.EndsOnThePinnedRowWithThePinnedScore"},
+                  {"ALSOFT_DRIVERS=no-such-backend"});
     EXPECT_EQ(silent.status, 0) << silent.output;
     EXPECT_NE(silent.output.find("WARNING: AUDIO: No audio device could be opened"), std::string::npos)
         << silent.output;
 }
 
-}  // namespace
+}   // namespace

@@ -20,8 +20,8 @@ namespace {
 
 constexpr float frameTime = 1.0f / 60.0f;
 constexpr float longFrame = 5.0f;
-constexpr int startPass = 1;      // Enter
-constexpr int longPass = 6;       // the fifth running update
+constexpr int startPass = 1;   // Enter
+constexpr int longPass = 6;   // the fifth running update
 constexpr int passesAfter = 30;   // back at 1/60 s
 
 struct LongFrameCase {
@@ -98,7 +98,8 @@ TEST_P(LongFrame, OnePassOfSecondsLeavesAPlayableWorld)
     });
     pt::SetFrameHook([&](int frame) {
         lastPass = frame;
-        for (const std::string &what : NonFinite(game)) nonFinite.push_back("pass " + std::to_string(frame) + ": " + what);
+        for (const std::string &what : NonFinite(game))
+            nonFinite.push_back("pass " + std::to_string(frame) + ": " + what);
         if (frame == longPass - 1) {
             nextSpawnBefore = game.obstacleField->nextSpawnZ;
             spacing = game.obstacleField->spawnSpacing;
@@ -139,4 +140,4 @@ TEST_P(LongFrame, OnePassOfSecondsLeavesAPlayableWorld)
 INSTANTIATE_TEST_SUITE_P(Cases, LongFrame, ::testing::ValuesIn(longFrameCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-}  // namespace
+}   // namespace

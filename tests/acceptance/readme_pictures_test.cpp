@@ -37,4 +37,4 @@ TEST(Readme, EveryPictureItShowsIsTrackedByGit)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -53,9 +53,9 @@ TEST(RecordingEnd, RecordsUntilTheSignal)
 struct EndCase {
     const char *name;
     int signal;
-    int frame;            // the frame the signal comes in
+    int frame;   // the frame the signal comes in
     int finishedFrames;   // GIF frames whose encoding was done by then
-    int status;           // the exit code; -1: killed
+    int status;   // the exit code; -1: killed
 };
 
 void PrintTo(const EndCase &c, std::ostream *os) { *os << c.name; }
@@ -93,4 +93,4 @@ INSTANTIATE_TEST_SUITE_P(Signals, RecordingEnds,
                                            EndCase{"SIGKILLAtOnce", SIGKILL, recordPass, 1, -1}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-}  // namespace
+}   // namespace

@@ -146,4 +146,4 @@ TEST(Soak, TheAutopilotPlaysUntilItsFirstHitWithTheWorldBounded)
                 soak.score, soak.distance, soak.mostObstacles, memoryName, soak.memoryStart, soak.memoryEnd);
 }
 
-}  // namespace
+}   // namespace

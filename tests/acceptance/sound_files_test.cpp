@@ -112,7 +112,8 @@ const FaultCase faultCases[] = {
      [](const std::string &real) {
          std::string noise = real.substr(0, 4);
          unsigned state = 12345;
-         for (int i = 0; i < 4096; i++) noise.push_back(static_cast<char>((state = state * 1103515245u + 12345u) >> 24));
+         for (int i = 0; i < 4096; i++)
+             noise.push_back(static_cast<char>((state = state * 1103515245u + 12345u) >> 24));
          return noise;
      }},
 };
@@ -160,12 +161,14 @@ TEST_P(SoundFiles, EachWarnsOnceAndTheRunPlaysTheSameInSilence)
     EXPECT_EQ(silent.readySounds, 0);
     EXPECT_TRUE(silent.played.empty()) << ::testing::PrintToString(silent.played);
     EXPECT_EQ(silent.passes.size(), heard.passes.size());
-    const auto [differs, _] = std::mismatch(silent.passes.begin(), silent.passes.end(), heard.passes.begin(), heard.passes.end());
+    const auto [differs, _] =
+        std::mismatch(silent.passes.begin(), silent.passes.end(), heard.passes.begin(), heard.passes.end());
     EXPECT_EQ(differs, silent.passes.end()) << "first differing pass: " << differs - silent.passes.begin();
-    std::printf("scripted run: %zu passes, score %.6f, heard %s\n", heard.passes.size(), heard.passes.back().score, ::testing::PrintToString(heard.played).c_str());
+    std::printf("scripted run: %zu passes, score %.6f, heard %s\n", heard.passes.size(), heard.passes.back().score,
+                ::testing::PrintToString(heard.played).c_str());
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SoundFiles, ::testing::ValuesIn(faultCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-}  // namespace
+}   // namespace

@@ -170,8 +170,7 @@ public:
                 phase = Phase::Restarted;
             }
             return true;
-        case Phase::Restarted:
-            return false;
+        case Phase::Restarted: return false;
         }
         return false;
     }
@@ -219,7 +218,8 @@ public:
     }
     bool ScoreSoundHeard() const
     {
-        return std::any_of(sounds.begin(), sounds.end(), [](const Heard &s) { return s.file == "assets/sounds/score.wav"; });
+        return std::any_of(sounds.begin(), sounds.end(),
+                           [](const Heard &s) { return s.file == "assets/sounds/score.wav"; });
     }
     std::vector<std::string> SoundsOfRun(const RunRecord &run) const
     {
@@ -310,4 +310,4 @@ TEST(WholeGame, TitleSteeredRunGameOverAndRestart)
                 steered.hitFrame - steered.startFrame, steered.rowsPassed.size(), steered.score);
 }
 
-}  // namespace
+}   // namespace

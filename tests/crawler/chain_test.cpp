@@ -183,7 +183,10 @@ TEST_F(ChainTest, PitQueryUsesTheDistanceAsTheWorldZ)
 // are chosen so the inner points end level with the heads.
 TEST_F(ChainTest, OneVerletStepDampsTheImpliedSpeedAndAddsHalfGDtSquared)
 {
-    struct Case { const char *name; float dt; };
+    struct Case {
+        const char *name;
+        float dt;
+    };
     const Case cases[] = {{"an eighth of a second", 0.125f}, {"a quarter of a second", 0.25f}};
     for (const Case &k : cases) {
         SCOPED_TRACE(k.name);
@@ -228,7 +231,10 @@ TEST_F(ChainTest, AJumpLiftsItsEndOfTheChainAtOnce)
 
 TEST_F(ChainTest, CoincidingPointsNeverProduceNaN)
 {
-    struct Case { const char *name; int from, to; };
+    struct Case {
+        const char *name;
+        int from, to;
+    };
     // Points from..to (inclusive) are all put where point `from` is.
     const Case cases[] = {
         {"two neighbours", 4, 5},
@@ -266,4 +272,4 @@ TEST_F(ChainTest, UpdatesAllocateNothing)
     ExpectPinnedAndFlat(c);
 }
 
-}  // namespace
+}   // namespace

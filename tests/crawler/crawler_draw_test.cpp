@@ -136,4 +136,4 @@ TEST(CrawlerDraw, FollowsTheMovedCrawlerAlongTheTrack)
     ExpectBody(t, body);
 }
 
-}  // namespace
+}   // namespace

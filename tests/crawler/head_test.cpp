@@ -106,7 +106,11 @@ TEST_F(HeadTest, StandingHeadIsPutBackOnTheGroundEveryUpdate)
 
 TEST_F(HeadTest, SidewaysKeysMoveTheirOwnHeadAndCancelWhenBothHeld)
 {
-    struct Case { const char *name; std::vector<int> keys; float leftX, rightX; };
+    struct Case {
+        const char *name;
+        std::vector<int> keys;
+        float leftX, rightX;
+    };
     const Case cases[] = {
         {"none", {}, 2.0f, -2.0f},
         {"A", {KEY_A}, 3.0f, -2.0f},
@@ -248,7 +252,13 @@ TEST_F(HeadTest, BothHeadsJumpingInOneUpdatePlayTheJumpSoundTwice)
 
 TEST(HeadBox, StandingSlidingAndJumping)
 {
-    struct Case { const char *name; Vector3 position; float radius; bool sliding; BoundingBox box; };
+    struct Case {
+        const char *name;
+        Vector3 position;
+        float radius;
+        bool sliding;
+        BoundingBox box;
+    };
     const Case cases[] = {
         {"standing", {2, 1, 0}, 1, false, {{1, 0, -1}, {3, 2, 1}}},
         {"sliding", {2, 1, 0}, 1, true, {{1, 0, -1}, {3, 1.5f, 1}}},
@@ -288,4 +298,4 @@ TEST(HeadBox, ComesFromTheHeadsAsTheKeysLeaveThem)
     pt::Reset();
 }
 
-}  // namespace
+}   // namespace

@@ -69,10 +69,7 @@ class GameTest : public ::testing::Test {
 protected:
     Game game;
 
-    void SetUp() override
-    {
-        game.Init();
-    }
+    void SetUp() override { game.Init(); }
     void TearDown() override { game.Shutdown(); }
 
     // One pass of Game::Run per script frame, each `dt` long, with
@@ -97,4 +94,4 @@ protected:
     }
 };
 
-}  // namespace gametest
+}   // namespace gametest

@@ -32,14 +32,9 @@ TEST_P(KeyTest, StartsARunOnlyWhereAndWhenTheKeyGoesDown)
     const KeyCase &c = GetParam();
     std::vector<int> heldBefore;
     switch (c.screen) {
-    case Screen::Title:
-        break;
-    case Screen::TitleWithEnterHeld:
-        heldBefore = {KEY_ENTER};
-        break;
-    case Screen::Running:
-        StartPlaying();
-        break;
+    case Screen::Title: break;
+    case Screen::TitleWithEnterHeld: heldBefore = {KEY_ENTER}; break;
+    case Screen::Running: StartPlaying(); break;
     case Screen::RunningIntoWall:
         StartPlaying();
         PlaceWallOnLeftHead(game, 15.0f * frameTime);
@@ -63,12 +58,14 @@ TEST_P(KeyTest, StartsARunOnlyWhereAndWhenTheKeyGoesDown)
 
 const KeyCase keyCases[] = {
     {"EnterOnTheTitle", Screen::Title, {{KEY_ENTER}}, GameState::Playing, {0}},
-    {"EnterCountsInTheFrameItGoesDown", Screen::Title, {{}, {}, {KEY_ENTER}, {KEY_ENTER}},
-     GameState::Playing, {2}},
+    {"EnterCountsInTheFrameItGoesDown", Screen::Title, {{}, {}, {KEY_ENTER}, {KEY_ENTER}}, GameState::Playing, {2}},
     {"KeypadEnterOnTheTitle", Screen::Title, {{KEY_KP_ENTER}, {}, {KEY_KP_ENTER}}, GameState::Menu, {}},
     // Held since before the title appeared: only a fresh press counts.
-    {"EnterHeldAsTheTitleAppears", Screen::TitleWithEnterHeld, {{KEY_ENTER}, {KEY_ENTER}, {}, {KEY_ENTER}},
-     GameState::Playing, {3}},
+    {"EnterHeldAsTheTitleAppears",
+     Screen::TitleWithEnterHeld,
+     {{KEY_ENTER}, {KEY_ENTER}, {}, {KEY_ENTER}},
+     GameState::Playing,
+     {3}},
     {"ROnTheTitle", Screen::Title, {{KEY_R}, {}, {KEY_R}}, GameState::Menu, {}},
     {"EnterWhileRunning", Screen::Running, {{KEY_ENTER}, {}, {KEY_ENTER}}, GameState::Playing, {}},
     {"RWhileRunning", Screen::Running, {{KEY_R}, {}, {KEY_R}}, GameState::Playing, {}},
@@ -77,8 +74,7 @@ const KeyCase keyCases[] = {
     {"EnterOnGameOver", Screen::GameOver, {{KEY_ENTER}, {}, {KEY_ENTER}}, GameState::GameOver, {}},
     {"KeypadEnterOnGameOver", Screen::GameOver, {{KEY_KP_ENTER}}, GameState::GameOver, {}},
     // R held through the hit is not a press: it has to be let go first.
-    {"RHeldThroughAHit", Screen::RunningIntoWall, {{KEY_R}, {KEY_R}, {KEY_R}, {}, {KEY_R}},
-     GameState::Playing, {4}},
+    {"RHeldThroughAHit", Screen::RunningIntoWall, {{KEY_R}, {KEY_R}, {KEY_R}, {}, {KEY_R}}, GameState::Playing, {4}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Keys, KeyTest, ::testing::ValuesIn(keyCases),
@@ -120,8 +116,8 @@ void PrintTo(Screen screen, std::ostream *os) { *os << Name(screen); }
 
 std::string ScreenName(const ::testing::TestParamInfo<Screen> &info) { return Name(info.param); }
 
-INSTANTIATE_TEST_SUITE_P(Screens, EscapeTest,
-                         ::testing::Values(Screen::Title, Screen::Running, Screen::GameOver), ScreenName);
+INSTANTIATE_TEST_SUITE_P(Screens, EscapeTest, ::testing::Values(Screen::Title, Screen::Running, Screen::GameOver),
+                         ScreenName);
 
 TEST_F(GameTest, EscapeHeldFromTheFirstFrameRunsNoPass)
 {
@@ -223,4 +219,4 @@ TEST(GameStartup, ConstructionOpensAndCreatesNothing)
     EXPECT_FALSE(IsAudioDeviceReady());
 }
 
-}  // namespace
+}   // namespace

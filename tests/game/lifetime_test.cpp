@@ -40,7 +40,6 @@ TEST(GameLifetime, InitOpensTheWindowAndAudioAndPreparesTheFirstRun)
     game.Shutdown();
 }
 
-
 // Index of the first line from `from` on that contains every part, or -1.
 int Find(const std::vector<std::string> &lines, std::initializer_list<const char *> parts, int from = 0)
 {
@@ -150,4 +149,4 @@ TEST(GameLifetime, WithoutItsSoundFilesTheGameRunsInSilence)
     game.Shutdown();
 }
 
-}  // namespace
+}   // namespace

@@ -55,4 +55,4 @@ TEST(Pacing, TheTitleScreenShowsSixtyFramesASecond)
     EXPECT_GE(shortest, target - 1e-4f) << "a paced frame never ends before its sixtieth";
 }
 
-}  // namespace
+}   // namespace

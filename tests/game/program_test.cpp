@@ -85,4 +85,4 @@ INSTANTIATE_TEST_SUITE_P(Ways, ClosingTest,
                                            CloseCase{"CloseButton", PressCloseButton}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-}  // namespace
+}   // namespace

@@ -46,11 +46,8 @@ TEST_P(MotionTest, DistanceSpeedAndScoreAfterFixedPasses)
 }
 
 const MotionCase motionCases[] = {
-    {"OnePass", 1.0f / 60.0f, 1},
-    {"OneSecond", 1.0f / 60.0f, 60},
-    {"TenSeconds", 1.0f / 60.0f, 600},
-    {"ThirtyHertz", 1.0f / 30.0f, 90},
-    {"QuarterSecondFrames", 0.25f, 8},
+    {"OnePass", 1.0f / 60.0f, 1},      {"OneSecond", 1.0f / 60.0f, 60},   {"TenSeconds", 1.0f / 60.0f, 600},
+    {"ThirtyHertz", 1.0f / 30.0f, 90}, {"QuarterSecondFrames", 0.25f, 8},
 };
 
 INSTANTIATE_TEST_SUITE_P(FrameTimes, MotionTest, ::testing::ValuesIn(motionCases),
@@ -200,9 +197,9 @@ TEST_F(GameTest, RunningPassesAllocateNothing)
     std::vector<int> allocatingPasses;
     for (int pass = 1; pass <= passes; pass++)
         if (counts[pass] != counts[pass - 1]) allocatingPasses.push_back(pass);
-    EXPECT_TRUE(allocatingPasses.empty()) << "first allocating pass: " << allocatingPasses.front()
-                                          << " of " << allocatingPasses.size();
+    EXPECT_TRUE(allocatingPasses.empty())
+        << "first allocating pass: " << allocatingPasses.front() << " of " << allocatingPasses.size();
     EXPECT_GT(game.distance, 250.0f);
 }
 
-}  // namespace
+}   // namespace

@@ -81,11 +81,10 @@ TEST_P(FinalScoreTest, TheGameOverScreenShowsTheUnpaddedScore)
 
     ASSERT_EQ(frames.size(), 1u);
     ExpectNoWorld(frames[0]);
-    ExpectLines(Calls(frames[0], pt::Call::DrawText),
-                {{"GAME OVER!", 180, 50, RED},
-                 {GetParam().text, 360, 40, BLACK},
-                 {"Premi R per riavviare", 440, 30, DARKGRAY}},
-                true);
+    ExpectLines(
+        Calls(frames[0], pt::Call::DrawText),
+        {{"GAME OVER!", 180, 50, RED}, {GetParam().text, 360, 40, BLACK}, {"Premi R per riavviare", 440, 30, DARKGRAY}},
+        true);
 }
 
 const FinalScoreCase finalScoreCases[] = {
@@ -340,4 +339,4 @@ const FirstFrameCase firstFrameCases[] = {
 INSTANTIATE_TEST_SUITE_P(Starts, FirstFrameTest, ::testing::ValuesIn(firstFrameCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-}  // namespace
+}   // namespace

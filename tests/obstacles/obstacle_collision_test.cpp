@@ -137,4 +137,4 @@ TEST(CheckCollision, TheBodyChainNeverCollides)
     EXPECT_FALSE(crawler.CheckCollision(field, 50));
 }
 
-}  // namespace
+}   // namespace

@@ -87,7 +87,10 @@ TEST_F(ObstacleDrawTest, EachKindHasItsTextureDrawnHeightAndOutline)
     };
     const Case cases[] = {
         {"wall", {ObstacleKind::Wall, {4.2f, 3.0f, 60}, {3.4f, 6.0f, 2.0f}}, 11, 6.0f, {80, 20, 10, 255}},
-        {"low barrier", {ObstacleKind::LowBarrier, {-5.05f, 0.75f, 75}, {9.9f, 1.5f, 2.0f}}, 12, 1.5f,
+        {"low barrier",
+         {ObstacleKind::LowBarrier, {-5.05f, 0.75f, 75}, {9.9f, 1.5f, 2.0f}},
+         12,
+         1.5f,
          {80, 80, 70, 255}},
         {"pit", {ObstacleKind::Pit, {-3.3f, 0.0f, 110}, {4.1f, 0.1f, 4.0f}}, 13, 0.4f, {40, 0, 0, 255}},
         {"centre pit", {ObstacleKind::CenterPit, {0.0f, 0.0f, 200}, {7.0f, 0.1f, 8.0f}}, 13, 0.4f, {40, 0, 0, 255}},
@@ -103,9 +106,11 @@ TEST_F(ObstacleDrawTest, EachKindHasItsTextureDrawnHeightAndOutline)
         EXPECT_EQ(cube.texture, c.texture);
         EXPECT_EQ(cube.vertices, 24);
         EXPECT_TRUE(cube.allWhite);
-        ExpectVector(cube.min, {o.position.x - o.size.x / 2, o.position.y - c.drawnHeight / 2, o.position.z - o.size.z / 2},
+        ExpectVector(cube.min,
+                     {o.position.x - o.size.x / 2, o.position.y - c.drawnHeight / 2, o.position.z - o.size.z / 2},
                      "cube min");
-        ExpectVector(cube.max, {o.position.x + o.size.x / 2, o.position.y + c.drawnHeight / 2, o.position.z + o.size.z / 2},
+        ExpectVector(cube.max,
+                     {o.position.x + o.size.x / 2, o.position.y + c.drawnHeight / 2, o.position.z + o.size.z / 2},
                      "cube max");
 
         ASSERT_LT(cube.next, t.size());
@@ -164,4 +169,4 @@ TEST_F(ObstacleDrawTest, ObstaclesAreDrawnInListOrderWhereTheyAre)
 
 TEST_F(ObstacleDrawTest, EmptyFieldDrawsNothing) { EXPECT_TRUE(Draw().empty()); }
 
-}  // namespace
+}   // namespace

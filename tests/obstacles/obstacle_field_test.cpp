@@ -109,33 +109,40 @@ TEST_P(ObstacleRow, TakesItsDrawsInOrder)
 
 INSTANTIATE_TEST_SUITE_P(
     ObstacleField, ObstacleRow,
-    ::testing::Values(
-        RowCase{"BarrierLeftBarRightOffsetMinusFive",
-                [](const int *d) { return d[0] % 100 == 25 && d[1] % 4 == 1 && d[2] % 4 == 3 && d[3] % 10 == 0; }, 4,
-                {ObstacleKind::LowBarrier, {5.05f, 0.75f, 200}, {9.9f, 1.5f, 2}},
-                {ObstacleKind::OverheadBar, {-5.05f, 3.6f, 195}, {9.9f, 4, 2}}},
-        // The left wall's two draws come before the offset: the offset is the
-        // sixth draw, and neither of the wall's (width 5) would give the same one.
-        RowCase{"WallLeftThenOffsetPlusFour",
-                [](const int *d) {
-                    return d[0] % 100 > 24 && d[1] % 4 == 0 && d[2] % 4 == 1 && d[3] % 30 == 20 && d[5] % 10 == 9 &&
-                           d[4] % 10 != 9;
-                },
-                6, {ObstacleKind::Wall, {0, 3, 200}, {5.0f, 6, 2}},
-                {ObstacleKind::LowBarrier, {-5.05f, 0.75f, 204}, {9.9f, 1.5f, 2}}},
-        // The right wall's draws come after the offset: its width (3) is the fifth draw's.
-        RowCase{"OffsetThenWallRight",
-                [](const int *d) {
-                    return d[0] % 100 > 24 && d[1] % 4 == 3 && d[2] % 4 == 0 && d[3] % 10 == 0 && d[4] % 30 == 0 &&
-                           d[3] % 30 != 0 && d[5] % 10 != 0;
-                },
-                6, {ObstacleKind::OverheadBar, {5.05f, 3.6f, 200}, {9.9f, 4, 2}},
-                {ObstacleKind::Wall, {0, 3, 195}, {3.0f, 6, 2}}}),
+    ::testing::Values(RowCase{"BarrierLeftBarRightOffsetMinusFive",
+                              [](const int *d) {
+                                  return d[0] % 100 == 25 && d[1] % 4 == 1 && d[2] % 4 == 3 && d[3] % 10 == 0;
+                              },
+                              4,
+                              {ObstacleKind::LowBarrier, {5.05f, 0.75f, 200}, {9.9f, 1.5f, 2}},
+                              {ObstacleKind::OverheadBar, {-5.05f, 3.6f, 195}, {9.9f, 4, 2}}},
+                      // The left wall's two draws come before the offset: the offset is the
+                      // sixth draw, and neither of the wall's (width 5) would give the same one.
+                      RowCase{"WallLeftThenOffsetPlusFour",
+                              [](const int *d) {
+                                  return d[0] % 100 > 24 && d[1] % 4 == 0 && d[2] % 4 == 1 && d[3] % 30 == 20 &&
+                                         d[5] % 10 == 9 && d[4] % 10 != 9;
+                              },
+                              6,
+                              {ObstacleKind::Wall, {0, 3, 200}, {5.0f, 6, 2}},
+                              {ObstacleKind::LowBarrier, {-5.05f, 0.75f, 204}, {9.9f, 1.5f, 2}}},
+                      // The right wall's draws come after the offset: its width (3) is the fifth draw's.
+                      RowCase{"OffsetThenWallRight",
+                              [](const int *d) {
+                                  return d[0] % 100 > 24 && d[1] % 4 == 3 && d[2] % 4 == 0 && d[3] % 10 == 0 &&
+                                         d[4] % 30 == 0 && d[3] % 30 != 0 && d[5] % 10 != 0;
+                              },
+                              6,
+                              {ObstacleKind::OverheadBar, {5.05f, 3.6f, 200}, {9.9f, 4, 2}},
+                              {ObstacleKind::Wall, {0, 3, 195}, {3.0f, 6, 2}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ObstacleField, RowTypeSplitsBetweenRemainders24And25)
 {
-    struct Case { int remainder; bool lane; };
+    struct Case {
+        int remainder;
+        bool lane;
+    };
     for (const Case c : {Case{24, false}, Case{25, true}, Case{0, false}, Case{99, true}}) {
         const unsigned seed = SeedWhere([&] { return std::rand() % 100 == c.remainder; });
         EmptyField field;
@@ -273,7 +280,11 @@ TEST(ObstacleField, IsOverPitCoversTheFootprintBoundsIncluded)
     field.obstacles.push_back({ObstacleKind::LowBarrier, {5.05f, 0.75f, 300}, {9.9f, 1.5f, 2}});
     field.obstacles.push_back({ObstacleKind::OverheadBar, {-5.05f, 3.6f, 300}, {9.9f, 4, 2}});
 
-    struct Case { const char *name; float x, z; bool over; };
+    struct Case {
+        const char *name;
+        float x, z;
+        bool over;
+    };
     const Case cases[] = {
         {"pit centre", 5, 100, true},
         {"pit far x edge", 7, 100, true},
@@ -304,4 +315,4 @@ TEST(ObstacleField, IsOverPitCoversTheFootprintBoundsIncluded)
     EXPECT_FALSE(empty.IsOverPit(5, 100));
 }
 
-}  // namespace
+}   // namespace

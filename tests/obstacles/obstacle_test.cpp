@@ -119,12 +119,9 @@ TEST(MakeObstacle, CentreTakesTheWidthsCountOfPositionsInEitherLane)
         float leftLo, leftLast, rightLo, rightLast;
     };
     const Case cases[] = {
-        {3.0f, 70, 1.6f, 8.5f, -8.5f, -1.6f},
-        {3.6f, 63, 1.9f, 8.1f, -8.2f, -2.0f},
-        {3.7f, 63, 1.95f, 8.15f, -8.15f, -1.95f},
-        {5.1f, 48, 2.65f, 7.35f, -7.45f, -2.75f},
-        {5.6f, 43, 2.9f, 7.1f, -7.2f, -3.0f},
-        {5.9f, 41, 3.05f, 7.05f, -7.05f, -3.05f},
+        {3.0f, 70, 1.6f, 8.5f, -8.5f, -1.6f},     {3.6f, 63, 1.9f, 8.1f, -8.2f, -2.0f},
+        {3.7f, 63, 1.95f, 8.15f, -8.15f, -1.95f}, {5.1f, 48, 2.65f, 7.35f, -7.45f, -2.75f},
+        {5.6f, 43, 2.9f, 7.1f, -7.2f, -3.0f},     {5.9f, 41, 3.05f, 7.05f, -7.05f, -3.05f},
     };
     for (const Case &c : cases) {
         const int widthDraw = static_cast<int>(std::lround((c.width - 3.0f) * 10.0f));
@@ -181,4 +178,4 @@ TEST(MakeObstacle, TooNarrowALaneKeepsItsWidthAndMiddleAndDrawsOnce)
     }
 }
 
-}  // namespace
+}   // namespace

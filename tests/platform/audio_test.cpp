@@ -43,10 +43,7 @@ std::function<double(double)> Sine(double freq, double amplitude)
     return [=](double t) { return amplitude * std::sin(2 * pi * freq * t); };
 }
 
-void WriteFile(const std::string &path, const std::string &bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+void WriteFile(const std::string &path, const std::string &bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 
 std::string ToneFile(const std::string &path, double freq, double seconds)
 {
@@ -136,14 +133,10 @@ struct FormatCase {
 TEST_F(Audio, DecodesEveryCommonLayout)
 {
     const FormatCase cases[] = {
-        {"u8_mono_8k.wav", {1, 1, 8000, 8}},
-        {"s16_mono_44k.wav", {1, 1, 44100, 16}},
-        {"s16_stereo_48k.wav", {1, 2, 48000, 16}},
-        {"s24_mono_96k.wav", {1, 1, 96000, 24}},
-        {"s24_stereo_22k.wav", {1, 2, 22050, 24}},
-        {"s32_stereo_44k.wav", {1, 2, 44100, 32}},
-        {"f32_mono_44k.wav", {3, 1, 44100, 32}},
-        {"f32_stereo_11k.wav", {3, 2, 11025, 32}},
+        {"u8_mono_8k.wav", {1, 1, 8000, 8}},       {"s16_mono_44k.wav", {1, 1, 44100, 16}},
+        {"s16_stereo_48k.wav", {1, 2, 48000, 16}}, {"s24_mono_96k.wav", {1, 1, 96000, 24}},
+        {"s24_stereo_22k.wav", {1, 2, 22050, 24}}, {"s32_stereo_44k.wav", {1, 2, 44100, 32}},
+        {"f32_mono_44k.wav", {3, 1, 44100, 32}},   {"f32_stereo_11k.wav", {3, 2, 11025, 32}},
         {"f64_mono_48k.wav", {3, 1, 48000, 64}},
     };
     InitAudioDevice();
@@ -170,7 +163,7 @@ TEST_F(Audio, DecodesEveryCommonLayout)
 struct BrokenCase {
     const char *file;
     std::optional<std::string> bytes;   // none: the file does not exist
-    uintmax_t size = 0;                 // when larger, the file is grown to it (sparse, all zero)
+    uintmax_t size = 0;   // when larger, the file is grown to it (sparse, all zero)
 };
 
 TEST_F(Audio, BrokenFilesWarnAndGiveAnEmptySound)
@@ -219,7 +212,7 @@ TEST_F(Audio, BrokenFilesWarnAndGiveAnEmptySound)
 
 struct ChildLoad {
     bool finished = false;   // exited by itself within the limit
-    bool empty = false;      // LoadSound gave the empty Sound
+    bool empty = false;   // LoadSound gave the empty Sound
     std::string log;
 };
 
@@ -241,13 +234,16 @@ ChildLoad LoadInChild(const std::string &file, std::chrono::milliseconds limit)
     const auto deadline = std::chrono::steady_clock::now() + limit;
     bool ended = false;
     while (!ended) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
         pollfd ready{out[0], POLLIN, 0};
         if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) == 0) break;
         char chunk[4096];
         const ssize_t got = read(out[0], chunk, sizeof chunk);
-        if (got > 0) result.log.append(chunk, static_cast<size_t>(got));
-        else ended = got == 0 || errno != EINTR;
+        if (got > 0)
+            result.log.append(chunk, static_cast<size_t>(got));
+        else
+            ended = got == 0 || errno != EINTR;
     }
     close(out[0]);
     if (!ended && pid > 0) kill(pid, SIGKILL);
@@ -365,7 +361,8 @@ TEST_F(Audio, TraceRecordsWhatPlaysAndStopsByFileName)
         pt::Call call;
         std::string file;
     };
-    const Expected expected[] = {{pt::Call::PlaySound, jump}, {pt::Call::PlaySound, "tone.wav"}, {pt::Call::StopSound, jump}};
+    const Expected expected[] = {
+        {pt::Call::PlaySound, jump}, {pt::Call::PlaySound, "tone.wav"}, {pt::Call::StopSound, jump}};
     ASSERT_EQ(trace.size(), std::size(expected));
     for (size_t i = 0; i < trace.size(); i++) {
         EXPECT_EQ(trace[i].call, expected[i].call) << i;
@@ -525,4 +522,4 @@ TEST_F(WaveOutput, DifferentSoundsMix)
     EXPECT_GT(Power(out, middle - half, middle + half, 1250), 100 * control);
 }
 
-}  // namespace
+}   // namespace

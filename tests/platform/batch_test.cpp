@@ -83,17 +83,20 @@ TEST_F(Batch, DrawsWhenTheTextureOrTheDepthStateChanges)
         {"nothing", [] {}, 0},
         {"two quads of one texture", [&] { Quad(first.id, 0, 0, 10), Quad(first.id, 20, 0, 10); }, 1},
         {"two textures", [&] { Quad(first.id, 0, 0, 10), Quad(second.id, 20, 0, 10); }, 2},
-        {"back to the first texture", [&] {
-             Quad(first.id, 0, 0, 10), Quad(second.id, 20, 0, 10), Quad(first.id, 40, 0, 10);
-         }, 3},
+        {"back to the first texture",
+         [&] { Quad(first.id, 0, 0, 10), Quad(second.id, 20, 0, 10), Quad(first.id, 40, 0, 10); }, 3},
         // untextured vertices ignore the bound texture, so they share its batch
-        {"shapes between quads of one texture", [&] {
+        {"shapes between quads of one texture",
+         [&] {
              Quad(first.id, 0, 0, 10), DrawRectangle(20, 0, 10, 10, BLUE), DrawCircle(50, 5, 5, BLUE);
              Quad(first.id, 60, 0, 10);
-         }, 1},
-        {"the default texture's own id", [&] { Quad(rlGetTextureIdDefault(), 0, 0, 10), Quad(first.id, 20, 0, 10); }, 1},
+         },
+         1},
+        {"the default texture's own id", [&] { Quad(rlGetTextureIdDefault(), 0, 0, 10), Quad(first.id, 20, 0, 10); },
+         1},
         // lines become quads, so the primitive mode never splits a batch
-        {"lines, triangles and quads", [&] {
+        {"lines, triangles and quads",
+         [&] {
              rlBegin(RL_LINES);
              rlVertex2f(0, 30), rlVertex2f(100, 30);
              rlEnd();
@@ -101,26 +104,30 @@ TEST_F(Batch, DrawsWhenTheTextureOrTheDepthStateChanges)
              rlVertex2f(0, 40), rlVertex2f(0, 60), rlVertex2f(20, 60);
              rlEnd();
              Quad(0, 30, 40, 10);
-         }, 1},
-        {"opaque then translucent colour", [] {
-             DrawRectangle(0, 0, 10, 10, BLUE), DrawRectangle(20, 0, 10, 10, Fade(BLUE, 0.5f));
-         }, 2},
-        {"opaque colour then a texture with translucent texels", [&] {
-             DrawRectangle(0, 0, 10, 10, BLUE), Quad(seeThrough.id, 20, 0, 10);
-         }, 2},
-        {"opaque colour then an opaque texture", [&] { DrawRectangle(0, 0, 10, 10, BLUE), Quad(first.id, 20, 0, 10); }, 1},
-        {"3D mode in between", [&] {
+         },
+         1},
+        {"opaque then translucent colour",
+         [] { DrawRectangle(0, 0, 10, 10, BLUE), DrawRectangle(20, 0, 10, 10, Fade(BLUE, 0.5f)); }, 2},
+        {"opaque colour then a texture with translucent texels",
+         [&] { DrawRectangle(0, 0, 10, 10, BLUE), Quad(seeThrough.id, 20, 0, 10); }, 2},
+        {"opaque colour then an opaque texture", [&] { DrawRectangle(0, 0, 10, 10, BLUE), Quad(first.id, 20, 0, 10); },
+         1},
+        {"3D mode in between",
+         [&] {
              DrawRectangle(0, 0, 10, 10, BLUE);
              BeginMode3D(camera);
              DrawCube({0, 0, 10}, 1, 1, 1, RED);
              EndMode3D();
              DrawRectangle(20, 0, 10, 10, BLUE);
-         }, 3},
-        {"asked to draw", [] {
+         },
+         3},
+        {"asked to draw",
+         [] {
              DrawRectangle(0, 0, 10, 10, BLUE);
              rlDrawRenderBatchActive();
              DrawRectangle(20, 0, 10, 10, BLUE);
-         }, 2},
+         },
+         2},
     };
     for (const Case &k : cases) EXPECT_EQ(Frame(k.draw), k.drawCalls) << k.name;
 }
@@ -211,7 +218,9 @@ TEST_F(Batch, TextureUploadRefusesWhatItCannotShow)
 
     SetTraceLogLevel(LOG_INFO);
     Texture2D texture{};
-    const std::string log = test::StdoutOf([&] { texture = LoadTextureFromImage({pixels, 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}); });
+    const std::string log = test::StdoutOf([&] {
+        texture = LoadTextureFromImage({pixels, 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8});
+    });
     EXPECT_NE(texture.id, 0u);
     EXPECT_NE(log.find("INFO: TEXTURE: [ID " + std::to_string(texture.id) + "] Texture loaded successfully (2x2"),
               std::string::npos)
@@ -220,4 +229,4 @@ TEST_F(Batch, TextureUploadRefusesWhatItCannotShow)
     UnloadTexture(Texture2D{});   // id 0: nothing to do
 }
 
-}  // namespace
+}   // namespace

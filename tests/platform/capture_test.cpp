@@ -30,7 +30,6 @@ const std::vector<int> none;
 const std::vector<int> f12{KEY_F12};
 const std::vector<int> ctrlF12{KEY_LEFT_CONTROL, KEY_F12};
 
-
 const auto Distance = test::ColorDistance;
 
 using test::Picture;
@@ -42,7 +41,6 @@ std::size_t DifferingPixels(const Picture &a, const Picture &b)
     for (std::size_t i = 0; i < a.pixels.size(); i++) count += !(a.pixels[i] == b.pixels[i]);
     return count;
 }
-
 
 Picture ReadPng(const fs::path &path)
 {
@@ -61,7 +59,7 @@ struct Gif {
     int width = 0, height = 0;
     std::vector<Picture> frames;
     std::vector<int> delays;   // centiseconds
-    int loops = -1;            // NETSCAPE2.0 repeat count; -1 when the block is missing
+    int loops = -1;   // NETSCAPE2.0 repeat count; -1 when the block is missing
 };
 
 void FindLoopBlock(const ExtensionBlock *blocks, int count, Gif &gif)
@@ -337,9 +335,7 @@ TEST_P(PlantedLink, LeavesTheLinksTargetUntouched)
         fs::create_symlink("target.txt", fileName);
     });
     switch (c.by) {
-    case Taken::ByF12:
-        Run({f12, none}, DrawMarked);
-        break;
+    case Taken::ByF12: Run({f12, none}, DrawMarked); break;
     case Taken::ByTakeScreenshot:
         test::StdoutOf([&] {
             BeginDrawing();
@@ -348,9 +344,7 @@ TEST_P(PlantedLink, LeavesTheLinksTargetUntouched)
             EndDrawing();
         });
         break;
-    case Taken::ByRecording:
-        Run(RecordingScript(0, 25), DrawMarked);
-        break;
+    case Taken::ByRecording: Run(RecordingScript(0, 25), DrawMarked); break;
     }
 
     EXPECT_EQ(reserved, std::vector<std::string>{c.file});
@@ -603,4 +597,4 @@ TEST_F(Capture, FramesAllocateNothingUnlessACaptureIsTaken)
     EXPECT_EQ(after, before) << "between captured frames";
 }
 
-}  // namespace
+}   // namespace

@@ -5,17 +5,18 @@
 
 namespace {
 
-BoundingBox Box(float x0, float y0, float z0, float x1, float y1, float z1)
-{
-    return {{x0, y0, z0}, {x1, y1, z1}};
-}
+BoundingBox Box(float x0, float y0, float z0, float x1, float y1, float z1) { return {{x0, y0, z0}, {x1, y1, z1}}; }
 
-}  // namespace
+}   // namespace
 
 TEST(CheckCollisionBoxes, OverlapTouchAndSeparation)
 {
     const BoundingBox unit = Box(0, 0, 0, 1, 1, 1);
-    struct Case { const char *name; BoundingBox other; bool hit; };
+    struct Case {
+        const char *name;
+        BoundingBox other;
+        bool hit;
+    };
     const Case cases[] = {
         {"same box", unit, true},
         {"overlapping corner", Box(0.5f, 0.5f, 0.5f, 2, 2, 2), true},

@@ -49,16 +49,15 @@ TEST_P(CoreKeyEdges, FollowTheHeldKeysFrameByFrame)
 
 INSTANTIATE_TEST_SUITE_P(
     Core, CoreKeyEdges,
-    ::testing::Values(
-        EdgeCase{"PressCountsInOneFrameOnly", {{KEY_A}, {KEY_A}, {KEY_A}}, KEY_A, "PDD"},
-        EdgeCase{"ReleaseEdge", {{KEY_A}, {}, {}}, KEY_A, "PRU"},
-        EdgeCase{"PressAgainAfterRelease", {{KEY_A}, {}, {KEY_A}, {KEY_A}}, KEY_A, "PRPD"},
-        EdgeCase{"OtherKeysLeaveItAlone", {{KEY_B}, {KEY_B, KEY_C}, {}}, KEY_A, "UUU"},
-        EdgeCase{"HeldWhileOthersChange", {{KEY_A}, {KEY_A, KEY_B}, {KEY_A}}, KEY_A, "PDD"},
-        EdgeCase{"KeypadEnterIsNotEnter", {{KEY_KP_ENTER}, {KEY_KP_ENTER}, {}}, KEY_ENTER, "UUU"},
-        EdgeCase{"KeypadEnterIsItsOwnKey", {{KEY_KP_ENTER}, {KEY_KP_ENTER}, {}}, KEY_KP_ENTER, "PDR"},
-        EdgeCase{"EnterIsNotKeypadEnter", {{KEY_ENTER}, {}}, KEY_KP_ENTER, "UU"},
-        EdgeCase{"HighestKeyCode", {{KEY_KB_MENU}, {}}, KEY_KB_MENU, "PR"}),
+    ::testing::Values(EdgeCase{"PressCountsInOneFrameOnly", {{KEY_A}, {KEY_A}, {KEY_A}}, KEY_A, "PDD"},
+                      EdgeCase{"ReleaseEdge", {{KEY_A}, {}, {}}, KEY_A, "PRU"},
+                      EdgeCase{"PressAgainAfterRelease", {{KEY_A}, {}, {KEY_A}, {KEY_A}}, KEY_A, "PRPD"},
+                      EdgeCase{"OtherKeysLeaveItAlone", {{KEY_B}, {KEY_B, KEY_C}, {}}, KEY_A, "UUU"},
+                      EdgeCase{"HeldWhileOthersChange", {{KEY_A}, {KEY_A, KEY_B}, {KEY_A}}, KEY_A, "PDD"},
+                      EdgeCase{"KeypadEnterIsNotEnter", {{KEY_KP_ENTER}, {KEY_KP_ENTER}, {}}, KEY_ENTER, "UUU"},
+                      EdgeCase{"KeypadEnterIsItsOwnKey", {{KEY_KP_ENTER}, {KEY_KP_ENTER}, {}}, KEY_KP_ENTER, "PDR"},
+                      EdgeCase{"EnterIsNotKeypadEnter", {{KEY_ENTER}, {}}, KEY_KP_ENTER, "UU"},
+                      EdgeCase{"HighestKeyCode", {{KEY_KB_MENU}, {}}, KEY_KB_MENU, "PR"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CoreKeyCodes, OutOfRangeCodesAreNeverHeldPressedReleasedOrUp)
@@ -119,15 +118,14 @@ protected:
     // p press, r release, t repeat: events that arrive together between two polls.
     static void Send(int key, const std::string &events)
     {
-        for (char e : events)
-            pt::InjectKeyEvent(key, e == 'p' ? GLFW_PRESS : e == 'r' ? GLFW_RELEASE : GLFW_REPEAT);
+        for (char e : events) pt::InjectKeyEvent(key, e == 'p' ? GLFW_PRESS : e == 'r' ? GLFW_RELEASE : GLFW_REPEAT);
     }
 };
 
 struct EventCase {
     const char *name;
     std::vector<std::string> polls;   // the events before each poll, as for Send
-    std::string expected;             // the key's state in the update after each poll
+    std::string expected;   // the key's state in the update after each poll
 };
 
 void PrintTo(const EventCase &c, std::ostream *out) { *out << c.name; }
@@ -229,13 +227,12 @@ TEST_P(CoreExitKey, ScriptedPressEndsTheLoopLikeARealOne)
     EXPECT_EQ(RunLoop(KEY_A).size(), c.closes ? 2u : 5u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Core, CoreExitKey,
-    ::testing::Values(ExitCase{"EscapeByDefault", KEY_ESCAPE, KEY_ESCAPE, true},
-                      ExitCase{"DisabledByKeyNull", KEY_NULL, KEY_ESCAPE, false},
-                      ExitCase{"OtherCoreExitKey", KEY_Q, KEY_Q, true},
-                      ExitCase{"EscapeNoLongerCoreExitKey", KEY_Q, KEY_ESCAPE, false}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Core, CoreExitKey,
+                         ::testing::Values(ExitCase{"EscapeByDefault", KEY_ESCAPE, KEY_ESCAPE, true},
+                                           ExitCase{"DisabledByKeyNull", KEY_NULL, KEY_ESCAPE, false},
+                                           ExitCase{"OtherCoreExitKey", KEY_Q, KEY_Q, true},
+                                           ExitCase{"EscapeNoLongerCoreExitKey", KEY_Q, KEY_ESCAPE, false}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(CoreKeyWindow, CloseButtonEndsTheLoop)
 {
@@ -323,4 +320,4 @@ TEST_F(CoreKeyWindow, ResetAfterAScriptReopensTheLoopToRealInput)
     EXPECT_EQ(KeyState(KEY_A), 'P');
 }
 
-}  // namespace
+}   // namespace

@@ -34,19 +34,18 @@ TEST_P(CoreLog, PrefixesAndFilters)
     EXPECT_EQ(test::StdoutOf([&] { TraceLog(c.level, "seen %i", 7); }), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Core, CoreLog,
-    ::testing::Values(LogCase{"InfoByDefault", LOG_INFO, LOG_INFO, "INFO: seen 7\n"},
-                      LogCase{"WarningPassesInfo", LOG_INFO, LOG_WARNING, "WARNING: seen 7\n"},
-                      LogCase{"ErrorPassesInfo", LOG_INFO, LOG_ERROR, "ERROR: seen 7\n"},
-                      LogCase{"DebugBelowInfo", LOG_INFO, LOG_DEBUG, ""},
-                      LogCase{"TraceBelowInfo", LOG_INFO, LOG_TRACE, ""},
-                      LogCase{"DebugWhenAll", LOG_ALL, LOG_DEBUG, "DEBUG: seen 7\n"},
-                      LogCase{"TraceWhenAll", LOG_ALL, LOG_TRACE, "TRACE: seen 7\n"},
-                      LogCase{"InfoBelowWarning", LOG_WARNING, LOG_INFO, ""},
-                      LogCase{"WarningAtWarning", LOG_WARNING, LOG_WARNING, "WARNING: seen 7\n"},
-                      LogCase{"ErrorSilencedByNone", LOG_NONE, LOG_ERROR, ""}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Core, CoreLog,
+                         ::testing::Values(LogCase{"InfoByDefault", LOG_INFO, LOG_INFO, "INFO: seen 7\n"},
+                                           LogCase{"WarningPassesInfo", LOG_INFO, LOG_WARNING, "WARNING: seen 7\n"},
+                                           LogCase{"ErrorPassesInfo", LOG_INFO, LOG_ERROR, "ERROR: seen 7\n"},
+                                           LogCase{"DebugBelowInfo", LOG_INFO, LOG_DEBUG, ""},
+                                           LogCase{"TraceBelowInfo", LOG_INFO, LOG_TRACE, ""},
+                                           LogCase{"DebugWhenAll", LOG_ALL, LOG_DEBUG, "DEBUG: seen 7\n"},
+                                           LogCase{"TraceWhenAll", LOG_ALL, LOG_TRACE, "TRACE: seen 7\n"},
+                                           LogCase{"InfoBelowWarning", LOG_WARNING, LOG_INFO, ""},
+                                           LogCase{"WarningAtWarning", LOG_WARNING, LOG_WARNING, "WARNING: seen 7\n"},
+                                           LogCase{"ErrorSilencedByNone", LOG_NONE, LOG_ERROR, ""}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CoreLogFormat, IsPrintfStyleOneLinePerCall)
 {
@@ -76,4 +75,4 @@ TEST(CoreLogDeathTest, PrintsAndExitsWithFailure)
         ::testing::ExitedWithCode(EXIT_FAILURE), "FATAL: out of luck");
 }
 
-}  // namespace
+}   // namespace

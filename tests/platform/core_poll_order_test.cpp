@@ -49,4 +49,4 @@ TEST(CorePollOrder, AKeyArrivingDuringTheFrameWaitReachesTheNextUpdate)
     CloseWindow();
 }
 
-}  // namespace
+}   // namespace

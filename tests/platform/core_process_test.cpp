@@ -53,7 +53,7 @@ protected:
     void Start(Stdout out)
     {
         int fds[2] = {-1, -1};
-        test::ChildStream stream;  // closed unless set below
+        test::ChildStream stream;   // closed unless set below
         if (out == Stdout::PipeWithoutReader) {
             ASSERT_EQ(pipe2(fds, O_CLOEXEC), 0);
             close(fds[0]);
@@ -102,4 +102,4 @@ TEST_P(QuitSignalTest, EndsTheRunningGameInOrderWithZero)
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
                          [](const auto &info) { return std::string(sigabbrev_np(info.param)); });
 
-}  // namespace
+}   // namespace

@@ -125,4 +125,4 @@ INSTANTIATE_TEST_SUITE_P(Before, ActionsFound,
                                            ActionCase{"Ignored", SIG_IGN}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-}  // namespace
+}   // namespace

@@ -52,7 +52,7 @@ std::string LinesStartingWith(const std::string &text, const std::string &prefix
 struct OpenCase {
     const char *name;
     const char *unsetVariable;   // nullptr: none
-    const char *setVariable;     // nullptr: none
+    const char *setVariable;   // nullptr: none
     const char *setValue;
     bool ready;
     const char *errorMentions;   // nullptr: no ERROR line expected
@@ -89,13 +89,13 @@ TEST_P(CoreOpening, ReportsWhatFailedAndKeepsEveryCallHarmless)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Core, CoreOpening,
-    ::testing::Values(OpenCase{"Opens", nullptr, nullptr, nullptr, true, nullptr, nullptr},
-                      OpenCase{"NoDisplay", "DISPLAY", nullptr, nullptr, false, "display", "OpenGL"},
-                      OpenCase{"NoGl33Context", nullptr, "MESA_GL_VERSION_OVERRIDE", "3.1", false, "OpenGL 3.3",
-                               "display"}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Core, CoreOpening,
+                         ::testing::Values(OpenCase{"Opens", nullptr, nullptr, nullptr, true, nullptr, nullptr},
+                                           OpenCase{"NoDisplay", "DISPLAY", nullptr, nullptr, false, "display",
+                                                    "OpenGL"},
+                                           OpenCase{"NoGl33Context", nullptr, "MESA_GL_VERSION_OVERRIDE", "3.1", false,
+                                                    "OpenGL 3.3", "display"}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 TEST(CoreNoWindow, ShouldCloseAndReportNoSize)
 {
@@ -275,4 +275,4 @@ TEST_F(CoreWindow, CloseRequestDoesNotOutliveItsWindow)
     EXPECT_FALSE(WindowShouldClose());
 }
 
-}  // namespace
+}   // namespace

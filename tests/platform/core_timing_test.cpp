@@ -181,4 +181,4 @@ TEST_F(CoreTiming, ResetRemovesTheHook)
     EXPECT_EQ(calls, 1);
 }
 
-}  // namespace
+}   // namespace

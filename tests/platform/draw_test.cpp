@@ -126,8 +126,12 @@ TEST_F(Draw, BackFacesAreCulled)
 {
     // From inside a box or a sphere every face is a back face; the box behind shows through.
     const std::function<void()> enclosures[] = {
-        [] { DrawCube({0, 0, 0}, 4, 4, 4, GREEN); },
-        [] { DrawSphere({0, 0, 0}, 2, GREEN); },
+        [] {
+            DrawCube({0, 0, 0}, 4, 4, 4, GREEN);
+        },
+        [] {
+            DrawSphere({0, 0, 0}, 2, GREEN);
+        },
     };
     for (const auto &enclosure : enclosures) {
         Frame frame = Render3D(straight, [&] {
@@ -145,8 +149,10 @@ TEST_F(Draw, NearerBoxHidesFartherInEitherOrder)
     auto farBox = [] { DrawCube({0, 0, 10}, 4, 4, 4, RED); };
     for (bool nearFirst : {true, false}) {
         Frame frame = Render3D(straight, [&] {
-            if (nearFirst) nearBox(), farBox();
-            else farBox(), nearBox();
+            if (nearFirst)
+                nearBox(), farBox();
+            else
+                farBox(), nearBox();
         });
         EXPECT_TRUE(Same(frame.At(width / 2, height / 2), GREEN)) << nearFirst;
         EXPECT_TRUE(Same(frame.At(width / 2 + 30, height / 2), RED)) << nearFirst;
@@ -187,7 +193,10 @@ TEST_F(Draw, TranslucentColoursBlendOverWhatIsBehind)
 }
 
 // Texel (x, y) of the test image: its own colour for every one of the 16.
-Color Texel(int x, int y) { return {static_cast<unsigned char>(40 + x * 60), static_cast<unsigned char>(40 + y * 60), 90, 255}; }
+Color Texel(int x, int y)
+{
+    return {static_cast<unsigned char>(40 + x * 60), static_cast<unsigned char>(40 + y * 60), 90, 255};
+}
 
 Texture2D FourByFour()
 {
@@ -232,7 +241,8 @@ TEST_F(Draw, TexturedQuadShowsEachTexelWhereItBelongs)
         for (int py = 40; py < 120; py++)
             for (int px = 40; px < 120; px++) {
                 int tx = (px - 40) / k.texelPixels % 4, ty = (py - 40) / k.texelPixels % 4;
-                ASSERT_TRUE(Same(frame.At(px, py), Texel(tx, ty))) << "repeat " << k.repeat << " at " << px << ", " << py;
+                ASSERT_TRUE(Same(frame.At(px, py), Texel(tx, ty)))
+                    << "repeat " << k.repeat << " at " << px << ", " << py;
             }
         EXPECT_TRUE(Same(frame.At(39, 40), background));
         EXPECT_TRUE(Same(frame.At(120, 119), background));
@@ -380,4 +390,4 @@ TEST_F(Draw, CirclesCoverTheirDisc)
     }
 }
 
-}  // namespace
+}   // namespace

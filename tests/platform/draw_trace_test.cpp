@@ -28,13 +28,30 @@ TEST(DrawTrace, EachShapeIsOneEventWithItsArguments)
         return e;
     };
     const Case cases[] = {
-        {"cube", [] { DrawCube({1, 2, 3}, 4, 5, 6, RED); }, event(pt::Call::DrawCube, {1, 2, 3}, {4, 5, 6}, 0, RED)},
-        {"cube wires", [] { DrawCubeWires({1, 2, 3}, 4, 5, 6, MAGENTA); },
+        {"cube",
+         [] {
+             DrawCube({1, 2, 3}, 4, 5, 6, RED);
+         },
+         event(pt::Call::DrawCube, {1, 2, 3}, {4, 5, 6}, 0, RED)},
+        {"cube wires",
+         [] {
+             DrawCubeWires({1, 2, 3}, 4, 5, 6, MAGENTA);
+         },
          event(pt::Call::DrawCubeWires, {1, 2, 3}, {4, 5, 6}, 0, MAGENTA)},
-        {"sphere", [] { DrawSphere({1, 1, 30}, 0.5f, VIOLET); }, event(pt::Call::DrawSphere, {1, 1, 30}, {}, 0.5f, VIOLET)},
-        {"line", [] { DrawLine3D({0.1f, 1.6f, 140}, {10, 1.6f, 140}, YELLOW); },
+        {"sphere",
+         [] {
+             DrawSphere({1, 1, 30}, 0.5f, VIOLET);
+         },
+         event(pt::Call::DrawSphere, {1, 1, 30}, {}, 0.5f, VIOLET)},
+        {"line",
+         [] {
+             DrawLine3D({0.1f, 1.6f, 140}, {10, 1.6f, 140}, YELLOW);
+         },
          event(pt::Call::DrawLine3D, {0.1f, 1.6f, 140}, {10, 1.6f, 140}, 0, YELLOW)},
-        {"bounding box", [] { DrawBoundingBox({{-1, 0, 9}, {1, 2, 11}}, MAROON); },
+        {"bounding box",
+         [] {
+             DrawBoundingBox({{-1, 0, 9}, {1, 2, 11}}, MAROON);
+         },
          event(pt::Call::DrawBoundingBox, {-1, 0, 9}, {1, 2, 11}, 0, MAROON)},
         {"rectangle", [] { DrawRectangle(-5, 7, 30, 40, Fade(BLACK, 0.2f)); },
          event(pt::Call::DrawRectangle, {-5, 7, 0}, {30, 40, 0}, 0, {0, 0, 0, 51})},
@@ -119,7 +136,9 @@ TEST(DrawTrace, WithoutAWindowNothingIsDrawnOrUploaded)
     EXPECT_EQ(rlGetTextureIdDefault(), 0u);
     Color pixels[4] = {RED, RED, RED, RED};
     Texture2D texture{};
-    const std::string log = test::StdoutOf([&] { texture = LoadTextureFromImage({pixels, 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8}); });
+    const std::string log = test::StdoutOf([&] {
+        texture = LoadTextureFromImage({pixels, 2, 2, 1, PIXELFORMAT_UNCOMPRESSED_R8G8B8A8});
+    });
     EXPECT_EQ(texture.id, 0u);
     EXPECT_NE(log.find("WARNING: TEXTURE"), std::string::npos) << log;
 
@@ -158,4 +177,4 @@ TEST(Fade, ReplacesAlphaWithTheClampedFractionOf255Truncated)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -19,12 +19,11 @@ namespace {
 
 const auto Same = test::SameColor;
 
-Color PixelAt(const Image &image, int x, int y)
-{
-    return static_cast<const Color *>(image.data)[y * image.width + x];
-}
+Color PixelAt(const Image &image, int x, int y) { return static_cast<const Color *>(image.data)[y * image.width + x]; }
 
-struct Seed { int x, y; };
+struct Seed {
+    int x, y;
+};
 
 // The seed points GenImageCellular places, replayed from the same generator state:
 // one per whole tile, row by row, y drawn before x.
@@ -49,19 +48,18 @@ int GreyFor(float distance, int tileSize)
 
 float Distance(int x, int y, Seed s) { return std::hypot(float(x - s.x), float(y - s.y)); }
 
-}  // namespace
+}   // namespace
 
 // ---- Random values ---------------------------------------------------------------
 
 TEST(RandomValue, StaysWithinInclusiveBoundsAndReachesBoth)
 {
-    struct Case { int min, max, low, high; };
+    struct Case {
+        int min, max, low, high;
+    };
     const Case cases[] = {
-        {-3, 3, -3, 3},
-        {5, 1, 1, 5},    // reversed bounds are swapped
-        {0, 1, 0, 1},
-        {7, 7, 7, 7},
-        {-10, -8, -10, -8},
+        {-3, 3, -3, 3}, {5, 1, 1, 5},   // reversed bounds are swapped
+        {0, 1, 0, 1},   {7, 7, 7, 7}, {-10, -8, -10, -8},
     };
     SetRandomSeed(42);
     for (const Case &c : cases) {
@@ -107,11 +105,11 @@ TEST(RandomValue, SeedFixesTheSequence)
 TEST(RandomValue, ClockSeedDiffersFromAFixedSeed)
 {
     SetRandomSeed(99);
-    const int fixed[4] = {GetRandomValue(0, INT_MAX), GetRandomValue(0, INT_MAX),
-                          GetRandomValue(0, INT_MAX), GetRandomValue(0, INT_MAX)};
+    const int fixed[4] = {GetRandomValue(0, INT_MAX), GetRandomValue(0, INT_MAX), GetRandomValue(0, INT_MAX),
+                          GetRandomValue(0, INT_MAX)};
     rlp::SeedRandomFromClock();
-    const int clocked[4] = {GetRandomValue(0, INT_MAX), GetRandomValue(0, INT_MAX),
-                            GetRandomValue(0, INT_MAX), GetRandomValue(0, INT_MAX)};
+    const int clocked[4] = {GetRandomValue(0, INT_MAX), GetRandomValue(0, INT_MAX), GetRandomValue(0, INT_MAX),
+                            GetRandomValue(0, INT_MAX)};
     EXPECT_NE(0, std::memcmp(fixed, clocked, sizeof fixed));
 }
 
@@ -212,7 +210,9 @@ TEST(GenImageWhiteNoise, IsRepeatableAndWhiteAboutAsOftenAsTheFactor)
 
 TEST(GenImageCellular, ZeroAtEverySeedAndBoundedByOwnAndGlobalNearestSeed)
 {
-    struct Case { int width, height, tile; };
+    struct Case {
+        int width, height, tile;
+    };
     // 256 / 42 leaves a strip of partial tiles on the right and at the bottom.
     const Case cases[] = {{64, 64, 16}, {256, 256, 42}, {50, 30, 8}, {256, 256, 32}};
     for (const Case &c : cases) {
@@ -266,8 +266,7 @@ TEST(GenImageCellular, TileLargerThanTheImageOrNotPositiveIsSafe)
     for (int tile : tiles) {
         Image image = GenImageCellular(20, 10, tile);
         ASSERT_NE(image.data, nullptr) << tile;
-        for (int i = 0; i < 200; i++)
-            ASSERT_TRUE(Same(static_cast<const Color *>(image.data)[i], WHITE)) << tile;
+        for (int i = 0; i < 200; i++) ASSERT_TRUE(Same(static_cast<const Color *>(image.data)[i], WHITE)) << tile;
         UnloadImage(image);
     }
 }
@@ -276,11 +275,12 @@ TEST(GenImageCellular, TileLargerThanTheImageOrNotPositiveIsSafe)
 
 TEST(ImageColorTint, ScalesEachChannelBySingleFloatProduct)
 {
-    struct Case { unsigned char channel, tint, expected; };
+    struct Case {
+        unsigned char channel, tint, expected;
+    };
     const Case cases[] = {
-        {255, 255, 255}, {255, 0, 0},   {0, 80, 0},     {255, 80, 80},  {255, 60, 60},
-        {128, 128, 64},  {34, 80, 10},  {200, 120, 94}, {100, 100, 39}, {1, 255, 1},
-        {255, 139, 139}, {51, 5, 1},    {254, 1, 0},
+        {255, 255, 255}, {255, 0, 0},    {0, 80, 0},  {255, 80, 80},   {255, 60, 60}, {128, 128, 64}, {34, 80, 10},
+        {200, 120, 94},  {100, 100, 39}, {1, 255, 1}, {255, 139, 139}, {51, 5, 1},    {254, 1, 0},
     };
     for (const Case &c : cases) {
         const Color start{c.channel, c.channel, c.channel, c.channel};
@@ -299,18 +299,21 @@ TEST(ImageColorTint, ScalesEachChannelBySingleFloatProduct)
 TEST(ImageDrawRectangle, ReplacesPixelsInsideTheClippedRectangleOnly)
 {
     const int w = 8, h = 6;
-    struct Case { int x, y, width, height; int x0, y0, x1, y1; };   // expected half-open area
+    struct Case {
+        int x, y, width, height;
+        int x0, y0, x1, y1;
+    };   // expected half-open area
     const Case cases[] = {
-        {2, 1, 3, 2, 2, 1, 5, 3},            // inside
-        {-2, -1, 4, 3, 0, 0, 2, 2},          // past the top-left corner
-        {6, 4, 5, 5, 6, 4, 8, 6},            // past the bottom-right corner
-        {-5, -5, 20, 20, 0, 0, 8, 6},        // covers everything
-        {8, 0, 3, 3, 0, 0, 0, 0},            // right of the image
-        {0, 6, 3, 3, 0, 0, 0, 0},            // below it
-        {-4, 0, 4, 6, 0, 0, 0, 0},           // ends just left of it
-        {0, -3, 8, 3, 0, 0, 0, 0},           // ends just above it
-        {2, 2, 0, 3, 0, 0, 0, 0},            // zero width
-        {2, 2, 3, -1, 0, 0, 0, 0},           // negative height
+        {2, 1, 3, 2, 2, 1, 5, 3},   // inside
+        {-2, -1, 4, 3, 0, 0, 2, 2},   // past the top-left corner
+        {6, 4, 5, 5, 6, 4, 8, 6},   // past the bottom-right corner
+        {-5, -5, 20, 20, 0, 0, 8, 6},   // covers everything
+        {8, 0, 3, 3, 0, 0, 0, 0},   // right of the image
+        {0, 6, 3, 3, 0, 0, 0, 0},   // below it
+        {-4, 0, 4, 6, 0, 0, 0, 0},   // ends just left of it
+        {0, -3, 8, 3, 0, 0, 0, 0},   // ends just above it
+        {2, 2, 0, 3, 0, 0, 0, 0},   // zero width
+        {2, 2, 3, -1, 0, 0, 0, 0},   // negative height
         {INT_MAX, INT_MAX, INT_MAX, INT_MAX, 0, 0, 0, 0},
         {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 0, 0, 0, 0},
         {-1, 3, INT_MAX, 1, 0, 3, 8, 4},
@@ -324,8 +327,7 @@ TEST(ImageDrawRectangle, ReplacesPixelsInsideTheClippedRectangleOnly)
             for (int x = 0; x < w; x++) {
                 const bool inside = x >= c.x0 && x < c.x1 && y >= c.y0 && y < c.y1;
                 EXPECT_TRUE(Same(PixelAt(image, x, y), inside ? ink : background))
-                    << "rect " << c.x << "," << c.y << " " << c.width << "x" << c.height
-                    << " pixel " << x << "," << y;
+                    << "rect " << c.x << "," << c.y << " " << c.width << "x" << c.height << " pixel " << x << "," << y;
             }
         UnloadImage(image);
     }

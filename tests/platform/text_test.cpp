@@ -37,8 +37,10 @@ Extent FindInk(const Frame &frame, int x0, int y0, int x1, int y1)
         for (int x = x0; x < x1; x++) {
             const Color p = frame.At(x, y);
             if (Same(p, background)) continue;
-            if (Same(p, ink)) e.inkPixels++;
-            else e.otherPixels++;
+            if (Same(p, ink))
+                e.inkPixels++;
+            else
+                e.otherPixels++;
             e.left = std::min(e.left, x);
             e.right = std::max(e.right, x);
             e.top = std::min(e.top, y);
@@ -75,15 +77,23 @@ protected:
 };
 
 // The game's own lines, and a few that start or end in the thinnest glyphs.
-const char *const samples[] = {"VORLINGO - Duelkin", "Premi INVIO per iniziare", "SCORE: 01234", "GAME OVER!",
-                               "FINAL SCORE: 123456", "Premi R per riavviare", "GIF RECORDING", "Wig{jy}|",
-                               "1", "i", "m,.;'"};
+const char *const samples[] = {"VORLINGO - Duelkin",
+                               "Premi INVIO per iniziare",
+                               "SCORE: 01234",
+                               "GAME OVER!",
+                               "FINAL SCORE: 123456",
+                               "Premi R per riavviare",
+                               "GIF RECORDING",
+                               "Wig{jy}|",
+                               "1",
+                               "i",
+                               "m,.;'"};
 const int sizes[] = {10, 13, 20, 25, 30, 40, 50};
 
 // Too wide for the window at 50.
 const char *const controls = "Testa SX (Blu): W,A,S,D | Testa DX (Rossa): Frecce";
 
-}  // namespace
+}   // namespace
 
 TEST_F(Text, MeasureTextIsTheDrawnWidth)
 {
@@ -129,8 +139,10 @@ TEST_F(Text, GlyphsStandAtTheirPenPositions)
         for (int column = 0; column < 200; column++) {
             const bool inked = FindInk(frame, x + column, y, x + column + 1, y + c.size).inkPixels > 0;
             if (!inked) continue;
-            if (!runs.empty() && runs.back().second == column) runs.back().second++;
-            else runs.emplace_back(column, column + 1);
+            if (!runs.empty() && runs.back().second == column)
+                runs.back().second++;
+            else
+                runs.emplace_back(column, column + 1);
         }
         EXPECT_EQ(runs, c.inkColumns) << c.text << " at " << c.size;
         EXPECT_EQ(MeasureText(c.text, c.size), c.inkColumns.back().second) << c.text << " at " << c.size;
@@ -237,7 +249,11 @@ TEST_F(Text, NewlineStartsALineBelowAtTheSameX)
 
 TEST_F(Text, CharactersOutsideTheFontDrawAsQuestionMarks)
 {
-    const char *strange[][2] = {{"\x01", "?"}, {"a\tb", "a?b"}, {"\xC3\xA8!", "?" "?!"}, {"\x7F", "?"}};
+    const char *strange[][2] = {{"\x01", "?"},
+                                {"a\tb", "a?b"},
+                                {"\xC3\xA8!", "?"
+                                              "?!"},
+                                {"\x7F", "?"}};
     for (const auto &pair : strange) {
         EXPECT_EQ(MeasureText(pair[0], 20), MeasureText(pair[1], 20)) << pair[1];
         EXPECT_TRUE(DrawOne(pair[0], 10, 10, 20) == DrawOne(pair[1], 10, 10, 20)) << pair[1];
@@ -316,7 +332,7 @@ const int unitWidths[] = {
     7, 6, 6, 6, 6, 6, 6, 6, 6, 3, 5, 6, 5, 7, 6, 6,   // @ A B C D E F G H I J K L M N O
     6, 6, 6, 6, 7, 6, 7, 7, 6, 6, 6, 2, 7, 2, 3, 5,   // P Q R S T U V W X Y Z [ \ ] ^ _
     2, 5, 5, 5, 5, 5, 4, 5, 5, 1, 2, 5, 2, 5, 5, 5,   // ` a b c d e f g h i j k l m n o
-    5, 5, 5, 5, 4, 5, 5, 5, 5, 5, 5, 3, 1, 3, 4,      // p q r s t u v w x y z { | } ~
+    5, 5, 5, 5, 4, 5, 5, 5, 5, 5, 5, 3, 1, 3, 4,   // p q r s t u v w x y z { | } ~
 };
 
 // Sizes below 10 count as 10; the widths scale by a float, the spacing between
@@ -331,7 +347,7 @@ int Formula(const std::string &text, int size)
     return static_cast<int>(static_cast<float>(units) * scale + static_cast<float>(gaps * (size / 10)));
 }
 
-}  // namespace
+}   // namespace
 
 TEST(MeasureText, EveryCharacterFollowsTheWidthTable)
 {

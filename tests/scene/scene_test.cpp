@@ -38,7 +38,10 @@ TEST_F(SceneTest, ConstructorSetsTheFollowCameraAtTheStart)
 
 TEST_F(SceneTest, FollowKeepsTheCamera15BehindAnd10AboveAimingAtTheGround10Ahead)
 {
-    struct Case { float distance; Vector3 position, target; };
+    struct Case {
+        float distance;
+        Vector3 position, target;
+    };
     const Case cases[] = {
         {0.0f, {0, 10, -15}, {0, 0, 10}},
         {100.0f, {0, 10, 85}, {0, 0, 110}},
@@ -131,7 +134,10 @@ std::vector<float> Distinct(std::vector<float> values)
 // so that one is always centred on a multiple of 40 at or below the distance.
 TEST_F(SceneTest, TrackTilesSnapToMultiplesOf40)
 {
-    struct Case { float distance; float firstTile; };
+    struct Case {
+        float distance;
+        float firstTile;
+    };
     const Case cases[] = {{0.0f, -40}, {39.9f, -40}, {40.0f, 0}, {79.99f, 0}, {1000.0f, 960}};
     Scene scene;
     ASSERT_NE(groundTexture.id, 0u);
@@ -202,4 +208,4 @@ TEST_F(SceneTest, TrackMarksEdgesAndCentreOverTheTiles)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -82,7 +82,11 @@ TEST(BrickImage, ListedPixelsAreMortarBrickOrBase)
     const Color mortar{60, 40, 20, 255}, base{139, 69, 19, 255};
     const Color palette0{178, 34, 34, 255}, palette1{165, 42, 42, 255};
     const Color palette2{160, 50, 30, 255}, palette3{190, 60, 40, 255};
-    struct Case { int x, y; Color expected; const char *why; };
+    struct Case {
+        int x, y;
+        Color expected;
+        const char *why;
+    };
     const Case cases[] = {
         {0, 0, mortar, "top joint of course 0"},
         {0, 10, mortar, "vertical joint at the left edge"},
@@ -203,12 +207,14 @@ TEST(ConcreteImage, BrighterCellsNeverMakeDarkerConcrete)
 
 TEST(PitColor, RampRunsFromBlackThroughRedAndOrangeToYellow)
 {
-    struct Case { int grey; Color expected; };
+    struct Case {
+        int grey;
+        Color expected;
+    };
     const Case cases[] = {
-        {0, {0, 0, 0, 255}},        {1, {0, 0, 0, 255}},       {2, {1, 0, 0, 255}},
-        {76, {59, 0, 0, 255}},      {77, {60, 0, 0, 255}},     {79, {64, 0, 0, 255}},
-        {128, {158, 20, 0, 255}},   {178, {254, 39, 0, 255}},  {179, {255, 41, 0, 255}},
-        {217, {255, 120, 15, 255}}, {254, {255, 197, 29, 255}}, {255, {255, 200, 30, 255}},
+        {0, {0, 0, 0, 255}},      {1, {0, 0, 0, 255}},        {2, {1, 0, 0, 255}},        {76, {59, 0, 0, 255}},
+        {77, {60, 0, 0, 255}},    {79, {64, 0, 0, 255}},      {128, {158, 20, 0, 255}},   {178, {254, 39, 0, 255}},
+        {179, {255, 41, 0, 255}}, {217, {255, 120, 15, 255}}, {254, {255, 197, 29, 255}}, {255, {255, 200, 30, 255}},
     };
     for (const Case &c : cases) EXPECT_EQ(PitColor(static_cast<unsigned char>(c.grey)), c.expected) << c.grey;
 }
@@ -251,11 +257,14 @@ TEST(StripeImage, DiagonalStripes32PixelsWideAlongARow)
 {
     const Picture stripe = test::TakePicture(MakeStripeImage());
     const Color yellow{255, 200, 0, 255}, purple{100, 20, 140, 255};
-    struct Case { int x, y; Color expected; };
+    struct Case {
+        int x, y;
+        Color expected;
+    };
     const Case cases[] = {
-        {0, 0, yellow},   {31, 0, yellow},  {0, 64, yellow},  {32, 0, purple},  {0, 63, purple},
-        {63, 0, purple},  {64, 0, yellow},  {255, 0, purple}, {0, 255, purple}, {255, 255, purple},
-        {1, 31, purple},  {1, 30, yellow},  {200, 100, purple}, {200, 87, yellow},
+        {0, 0, yellow},  {31, 0, yellow}, {0, 64, yellow},    {32, 0, purple},   {0, 63, purple},
+        {63, 0, purple}, {64, 0, yellow}, {255, 0, purple},   {0, 255, purple},  {255, 255, purple},
+        {1, 31, purple}, {1, 30, yellow}, {200, 100, purple}, {200, 87, yellow},
     };
     for (const Case &c : cases) EXPECT_EQ(stripe.At(c.x, c.y), c.expected) << c.x << ", " << c.y;
 }
@@ -286,4 +295,4 @@ TEST(Recipes, RandomPatternsComeFromTheLayersGenerator)
     EXPECT_FALSE(grab(MakeGroundImage(size)) == ground);
 }
 
-}  // namespace
+}   // namespace

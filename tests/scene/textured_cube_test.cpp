@@ -144,4 +144,4 @@ TEST(TexturedCube, TwoBoxesInARowEachKeepTheirOwnTexture)
     EXPECT_EQ(selected, (std::vector<unsigned int>{11, 0, 12, 0}));
 }
 
-}  // namespace
+}   // namespace

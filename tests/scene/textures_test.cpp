@@ -23,10 +23,7 @@ namespace {
 
 constexpr unsigned int seed = 777;
 
-std::array<Texture2D, 5> TheFive()
-{
-    return {groundTexture, brickTexture, concreteTexture, pitTexture, stripeTexture};
-}
+std::array<Texture2D, 5> TheFive() { return {groundTexture, brickTexture, concreteTexture, pitTexture, stripeTexture}; }
 
 class TexturesTest : public testing::Test {
 protected:
@@ -111,10 +108,14 @@ TEST_F(TexturesTest, EachTextureHoldsItsRecipesPixels)
         rlSetTexture(set[k].id);
         rlBegin(RL_QUADS);
         rlColor4ub(255, 255, 255, 255);
-        rlTexCoord2f(0, 0); rlVertex2f(x0, 0);
-        rlTexCoord2f(0, 1); rlVertex2f(x0, 256);
-        rlTexCoord2f(1, 1); rlVertex2f(x1, 256);
-        rlTexCoord2f(1, 0); rlVertex2f(x1, 0);
+        rlTexCoord2f(0, 0);
+        rlVertex2f(x0, 0);
+        rlTexCoord2f(0, 1);
+        rlVertex2f(x0, 256);
+        rlTexCoord2f(1, 1);
+        rlVertex2f(x1, 256);
+        rlTexCoord2f(1, 0);
+        rlVertex2f(x1, 0);
         rlEnd();
         rlSetTexture(0);
     }
@@ -138,8 +139,8 @@ TEST_F(TexturesTest, EachTextureHoldsItsRecipesPixels)
                 if (got.r != w.r || got.g != w.g || got.b != w.b) {
                     if (wrong++ == 0) {
                         ADD_FAILURE() << names[k] << " at " << x << ", " << y << ": got " << int(got.r) << " "
-                                      << int(got.g) << " " << int(got.b) << ", want " << int(w.r) << " "
-                                      << int(w.g) << " " << int(w.b);
+                                      << int(got.g) << " " << int(got.b) << ", want " << int(w.r) << " " << int(w.g)
+                                      << " " << int(w.b);
                     }
                 }
             }
@@ -189,4 +190,4 @@ TEST_F(TexturesTest, NothingDrawsWithATextureOnceTheSceneHasReleasedIt)
     }
 }
 
-}  // namespace
+}   // namespace

@@ -132,8 +132,8 @@ TEST_F(TrackScreen, GrassBelowTheHorizonSkyAboveAndBesideTheTrack)
             if (!agreed || seen == Seen::Unsure) continue;
             const Color c = At(px, py);
             if (seen == Seen::Sky) {
-                ASSERT_TRUE(IsSky(c)) << "sky expected at " << px << ", " << py << ": " << int(c.r) << " "
-                                      << int(c.g) << " " << int(c.b);
+                ASSERT_TRUE(IsSky(c)) << "sky expected at " << px << ", " << py << ": " << int(c.r) << " " << int(c.g)
+                                      << " " << int(c.b);
                 sky++;
             } else {
                 ASSERT_TRUE(IsGrass(c)) << "grass expected at " << px << ", " << py << ": " << int(c.r) << " "
@@ -176,7 +176,7 @@ TEST_F(TrackScreen, EdgeLinesAndDashesShowWhereTheCameraPutsThem)
             view.Project(Vector3{side, top, z}, px, py, depth);
             if (px < 0 || px >= width) continue;
             // World +x is the left of the screen.
-            EXPECT_EQ(px < width / 2, side > 0);
+            EXPECT_EQ(px<width / 2, side> 0);
             const Color edge = At(px, py);
             EXPECT_NEAR(edge.r, 181, 3) << "edge " << side << " at z " << z;
             EXPECT_NEAR(edge.g, 214, 5) << "edge " << side << " at z " << z;
@@ -189,4 +189,4 @@ TEST_F(TrackScreen, EdgeLinesAndDashesShowWhereTheCameraPutsThem)
     EXPECT_GE(edges, 8);
 }
 
-}  // namespace
+}   // namespace

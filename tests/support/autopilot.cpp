@@ -34,8 +34,10 @@ bool SideStep(const Head &head, const HeadKeys &k, const Obstacle &o, float &tar
     const float x = head.position.x, r = head.radius;
     if (x + r + margin < low || x - r - margin > high) return false;
     const float plusSide = high + r + 2 * margin, minusSide = low - r - 2 * margin;
-    if (plusSide <= k.maxX && (minusSide < k.minX || plusSide - x <= x - minusSide)) target = plusSide;
-    else target = minusSide;
+    if (plusSide <= k.maxX && (minusSide < k.minX || plusSide - x <= x - minusSide))
+        target = plusSide;
+    else
+        target = minusSide;
     return true;
 }
 
@@ -49,8 +51,8 @@ void Drive(const Head &head, const HeadKeys &k, const Game &game, float dt, std:
         if (zMax < distance - head.radius - margin) continue;   // passed
         const float low = o.position.x - o.size.x * 0.5f, high = o.position.x + o.size.x * 0.5f;
         const bool inLane = high >= k.minX && low <= k.maxX;
-        const bool underHead = head.position.x + head.radius + margin >= low &&
-                               head.position.x - head.radius - margin <= high;
+        const bool underHead =
+            head.position.x + head.radius + margin >= low && head.position.x - head.radius - margin <= high;
         // Walls are steered around before they are near; the rest only matter under the head.
         if (!underHead && !(o.kind == ObstacleKind::Wall && inLane)) continue;
         if (!next || o.position.z - o.size.z * 0.5f < next->position.z - next->size.z * 0.5f) next = &o;
@@ -77,8 +79,10 @@ void Drive(const Head &head, const HeadKeys &k, const Game &game, float dt, std:
         // Stepping aside keeps the next jump free; a jump pressed at the last
         // moment still lifts the head above the pit's reach within its own pass.
         if (!blocked) break;
-        if (std::fabs(target - head.position.x) / lateralSpeed < toNearFace) keys.push_back(sideKey);
-        else if (!head.isJumping && toNearFace <= dt) keys.push_back(k.jump);
+        if (std::fabs(target - head.position.x) / lateralSpeed < toNearFace)
+            keys.push_back(sideKey);
+        else if (!head.isJumping && toNearFace <= dt)
+            keys.push_back(k.jump);
         break;
     case ObstacleKind::OverheadBar:
         if (!head.isJumping && toNearFace <= barrierClearUntil - barrierClearFrom) keys.push_back(k.slide);
@@ -86,7 +90,7 @@ void Drive(const Head &head, const HeadKeys &k, const Game &game, float dt, std:
     }
 }
 
-}  // namespace
+}   // namespace
 
 void AutopilotKeys(const Game &game, float dt, std::vector<int> &keys)
 {
@@ -96,4 +100,4 @@ void AutopilotKeys(const Game &game, float dt, std::vector<int> &keys)
     Drive(game.crawler->rightHead, {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, -10.0f, -inner}, game, dt, keys);
 }
 
-}  // namespace test
+}   // namespace test

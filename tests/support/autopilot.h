@@ -14,4 +14,4 @@ namespace test {
 // advance by `dt`. Jumps are pressed for one pass only, so each is a fresh press.
 void AutopilotKeys(const Game &game, float dt, std::vector<int> &keys);
 
-}  // namespace test
+}   // namespace test

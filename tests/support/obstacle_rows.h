@@ -24,9 +24,8 @@ inline bool SameRows(const std::vector<Obstacle> &a, const std::vector<Obstacle>
 {
     return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](const Obstacle &x, const Obstacle &y) {
         return x.kind == y.kind && x.position.x == y.position.x && x.position.y == y.position.y &&
-               x.position.z == y.position.z && x.size.x == y.size.x && x.size.y == y.size.y &&
-               x.size.z == y.size.z;
+               x.position.z == y.position.z && x.size.x == y.size.x && x.size.y == y.size.y && x.size.z == y.size.z;
     });
 }
 
-}  // namespace test
+}   // namespace test

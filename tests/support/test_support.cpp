@@ -56,7 +56,7 @@ void Made(const volatile void *block, const void *caller)
 }
 
 void Freed(const volatile void *block) { LogHeap(false, block); }
-}  // namespace
+}   // namespace
 
 // Counting the blocks made, by operator new and by the C library's functions,
 // lets a test prove that a code path allocates nothing.
@@ -69,7 +69,7 @@ void Freed(const volatile void *block) { LogHeap(false, block); }
 #include <sanitizer/asan_interface.h>
 
 extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*made)(const volatile void *, std::size_t),
-                                                          void (*freed)(const volatile void *));
+                                                         void (*freed)(const volatile void *));
 namespace {
 void OnMade(const volatile void *block, std::size_t)
 {
@@ -78,7 +78,7 @@ void OnMade(const volatile void *block, std::size_t)
     if (__asan_get_alloc_stack(const_cast<void *>(block), frames, 2, &thread) == 2) Made(block, frames[1]);
 }
 const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(OnMade, Freed);
-}  // namespace
+}   // namespace
 #else
 // glibc lets a program define malloc and its relatives itself (every library's
 // calls then come here) and keeps its own reachable under __libc_ names. The
@@ -100,7 +100,7 @@ void *Counted(void *block, const void *caller)
     Made(block, caller);
     return block;
 }
-}  // namespace
+}   // namespace
 
 extern "C" {
 void *malloc(std::size_t size) noexcept { return Counted(__libc_malloc(size), __builtin_return_address(0)); }
@@ -206,11 +206,8 @@ std::vector<HeapEvent> EndHeapLog()
 std::filesystem::path SourceDir() { return VORLINGO_SOURCE_DIR; }
 
 namespace {
-std::string Label(const std::string &what, int index)
-{
-    return index < 0 ? what : what + " #" + std::to_string(index);
-}
-}  // namespace
+std::string Label(const std::string &what, int index) { return index < 0 ? what : what + " #" + std::to_string(index); }
+}   // namespace
 
 void ExpectVector(Vector3 actual, Vector3 expected, const std::string &what, int index)
 {
@@ -299,10 +296,10 @@ void Redirect(posix_spawn_file_actions_t &actions, int stream, const ChildStream
     else
         posix_spawn_file_actions_addclose(&actions, stream);
 }
-}  // namespace
+}   // namespace
 
-pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
-            const ChildStream &out, const ChildStream &err)
+pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &environment, const ChildStream &out,
+            const ChildStream &err)
 {
     auto nameOf = [](const std::string &variable) { return variable.substr(0, variable.find('=')); };
     std::vector<std::string> variables;
@@ -411,7 +408,7 @@ unsigned SeedWhere(const std::function<bool()> &accept)
     return 1;
 }
 
-}  // namespace test
+}   // namespace test
 
 void PrintTo(Color c, std::ostream *out)
 {

@@ -106,8 +106,8 @@ struct ChildStream {
 // Starts `argv` (its first word looked up in PATH unless it holds a slash) with
 // standard output and standard error as given (the same file for both when
 // they name one); the pid, or -1.
-pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &environment,
-            const ChildStream &out, const ChildStream &err);
+pid_t Spawn(const std::vector<std::string> &argv, const std::vector<std::string> &environment, const ChildStream &out,
+            const ChildStream &err);
 // Starts the game, build/vorlingo, as Spawn does. In a sanitized build its own
 // leak check stays off: Mesa's software driver leaves memory behind when the
 // window closes, which would turn the exit code into the sanitizer's; the
@@ -118,8 +118,8 @@ pid_t SpawnGame(std::vector<std::string> environment, const ChildStream &out, co
 int Wait(pid_t pid, std::chrono::seconds limit);
 
 struct ChildResult {
-    int status = -1;     // as Wait returns it
-    std::string output;  // standard output and standard error together
+    int status = -1;   // as Wait returns it
+    std::string output;   // standard output and standard error together
 };
 ChildResult Run(const std::vector<std::string> &argv, const std::vector<std::string> &environment = {},
                 std::chrono::seconds limit = std::chrono::seconds(240));
@@ -132,7 +132,7 @@ std::string ReadFile(const std::filesystem::path &path);
 // The first seed from 1 up after which the C library's rand() sequence satisfies `accept`.
 unsigned SeedWhere(const std::function<bool()> &accept);
 
-}  // namespace test
+}   // namespace test
 
 // Colours compare and print by their four channels.
 inline bool operator==(Color a, Color b) { return test::SameColor(a, b); }

@@ -31,11 +31,11 @@ Bytes Fmt(const Format &f)
 Bytes ExtensibleFmt(uint16_t channels, uint16_t bits, uint16_t subFormat, bool standardGuid)
 {
     const uint16_t align = channels * bits / 8;
-    const Bytes guidTail = standardGuid ? Bytes("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14)
-                                        : Bytes(14, '\x5A');
+    const Bytes guidTail =
+        standardGuid ? Bytes("\x00\x00\x00\x00\x10\x00\x80\x00\x00\xAA\x00\x38\x9B\x71", 14) : Bytes(14, '\x5A');
     return Chunk("fmt ", Le(0xFFFE, 2) + Le(channels, 2) + Le(44100, 4) + Le(44100 * align, 4) + Le(align, 2) +
-                             Le(bits, 2) + Le(22, 2) + Le(bits, 2) + Le(channels == 2 ? 3 : 4, 4) +
-                             Le(subFormat, 2) + guidTail);
+                             Le(bits, 2) + Le(22, 2) + Le(bits, 2) + Le(channels == 2 ? 3 : 4, 4) + Le(subFormat, 2) +
+                             guidTail);
 }
 
 Bytes Header(const Format &f, uint32_t dataBytes)
@@ -90,4 +90,4 @@ Bytes File(const Format &f, int frames, const std::function<double(double)> &wav
     return Header(f, static_cast<uint32_t>(data.size())) + data;
 }
 
-}  // namespace test::wav
+}   // namespace test::wav

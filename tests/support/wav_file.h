@@ -38,4 +38,4 @@ Bytes Samples(const Format &f, int frames, const std::function<double(double)> &
 // A whole file of them.
 Bytes File(const Format &f, int frames, const std::function<double(double)> &wave);
 
-}  // namespace test::wav
+}   // namespace test::wav

@@ -14,12 +14,15 @@ namespace test {
 
 namespace {
 int IgnoreXErrors(Display *, XErrorEvent *) { return 0; }
-}  // namespace
+}   // namespace
 
 struct X11Client::Xlib {
     void *library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
     template <typename F>
-    F *Get(const char *name) const { return reinterpret_cast<F *>(library ? dlsym(library, name) : nullptr); }
+    F *Get(const char *name) const
+    {
+        return reinterpret_cast<F *>(library ? dlsym(library, name) : nullptr);
+    }
     decltype(&XOpenDisplay) openDisplay = Get<decltype(XOpenDisplay)>("XOpenDisplay");
     decltype(&XCloseDisplay) closeDisplay = Get<decltype(XCloseDisplay)>("XCloseDisplay");
     decltype(&XQueryTree) queryTree = Get<decltype(XQueryTree)>("XQueryTree");
@@ -69,8 +72,8 @@ Window X11Client::WindowOf(pid_t pid, const char *title) const
         unsigned long items = 0, left = 0;
         unsigned char *value = nullptr;
         bool ours = false;
-        if (xlib->getWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format,
-                                    &items, &left, &value) == Success &&
+        if (xlib->getWindowProperty(display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                    &left, &value) == Success &&
             value) {
             const unsigned long owner = *reinterpret_cast<unsigned long *>(value);
             ours = format == 32 && items == 1 && owner == static_cast<unsigned long>(pid);
@@ -143,4 +146,4 @@ void X11Client::Close(Window window) const
     xlib->sync(display, False);
 }
 
-}  // namespace test
+}   // namespace test

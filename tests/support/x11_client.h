@@ -55,4 +55,4 @@ private:
     _XDisplay *display = nullptr;
 };
 
-}  // namespace test
+}   // namespace test

@@ -97,4 +97,4 @@ TEST(Sounds, EachEffectIsShortCleanAndLoads)
     CloseAudioDevice();
 }
 
-}  // namespace
+}   // namespace

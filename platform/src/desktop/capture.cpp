@@ -39,7 +39,7 @@ struct Box {
     int begin, end;
     std::uint64_t count;
     int axis, lo, hi;
-    std::uint64_t score;     // pixels × extent², roughly the squared error the box carries
+    std::uint64_t score;   // pixels × extent², roughly the squared error the box carries
 };
 
 struct Recording {
@@ -47,23 +47,23 @@ struct Recording {
     int fd = -1;
     GifFileType *gif = nullptr;
     int width = 0, height = 0;
-    int frame = 0;           // frames since the recording started
+    int frame = 0;   // frames since the recording started
     int gifFrames = 0;
-    int rowsEncoded = 0;     // rows of the GIF frame in progress already handed to the encoder
+    int rowsEncoded = 0;   // rows of the GIF frame in progress already handed to the encoder
     bool failed = false;
     // What giflib wrote since the last finished frame waits here; the file ends
     // in the trailer at `committed` meanwhile.
     std::vector<GifByteType> pending;
     off_t committed = 0;
     // A frame's delay is known once the next capture shows how long it was on screen.
-    double seconds = 0;      // sum of the frame times since the recording started
-    long stamped = 0;        // the time so far in whole centiseconds, as the delays add up to it
-    off_t delayAt = -1;      // where the delay field of the frame still unstamped lies in the file
-    std::unique_ptr<unsigned char[]> bgra;      // the back buffer, bottom row first
+    double seconds = 0;   // sum of the frame times since the recording started
+    long stamped = 0;   // the time so far in whole centiseconds, as the delays add up to it
+    off_t delayAt = -1;   // where the delay field of the frame still unstamped lies in the file
+    std::unique_ptr<unsigned char[]> bgra;   // the back buffer, bottom row first
     std::unique_ptr<unsigned char[]> indices;   // palette indices, top row first
     std::unique_ptr<Bin[]> bins;
-    std::unique_ptr<std::uint16_t[]> keys;      // the non-empty bins, grouped box by box
-    std::unique_ptr<unsigned char[]> lookup;    // bin -> palette index
+    std::unique_ptr<std::uint16_t[]> keys;   // the non-empty bins, grouped box by box
+    std::unique_ptr<unsigned char[]> lookup;   // bin -> palette index
     Box boxes[256];
     GifColorType palette[256];
 };
@@ -109,7 +109,8 @@ void WriteScreenshot(int fd, const char *fileName)
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.get());
     // GL hands rows over bottom row first.
     for (int y = 0; y < height / 2; y++)
-        std::swap_ranges(rgba.get() + y * stride, rgba.get() + (y + 1) * stride, rgba.get() + (height - 1 - y) * stride);
+        std::swap_ranges(rgba.get() + y * stride, rgba.get() + (y + 1) * stride,
+                         rgba.get() + (height - 1 - y) * stride);
     // The window is opaque whatever alpha the frame left behind.
     for (std::size_t i = 3; i < stride * height; i += 4) rgba[i] = 255;
     if (rlp::WritePng(fd, rgba.get(), width, height)) {
@@ -181,8 +182,8 @@ int Quantise(Recording &r)
     r.boxes[0].end = used;
     Measure(r.boxes[0], r);
     while (boxCount < 256) {
-        Box *worst = std::max_element(r.boxes, r.boxes + boxCount,
-                                      [](const Box &a, const Box &b) { return a.score < b.score; });
+        Box *worst =
+            std::max_element(r.boxes, r.boxes + boxCount, [](const Box &a, const Box &b) { return a.score < b.score; });
         if (worst->score == 0) break;
         Split(*worst, r.boxes[boxCount++], r);
     }
@@ -375,14 +376,13 @@ void StartRecording()
     if (EGifPutScreenDesc(r->gif, r->width, r->height, 8, 0, nullptr) != GIF_OK ||
         EGifPutExtensionLeader(r->gif, APPLICATION_EXT_FUNC_CODE) != GIF_OK ||
         EGifPutExtensionBlock(r->gif, 11, "NETSCAPE2.0") != GIF_OK ||
-        EGifPutExtensionBlock(r->gif, 3, loop) != GIF_OK ||
-        EGifPutExtensionTrailer(r->gif) != GIF_OK)
+        EGifPutExtensionBlock(r->gif, 3, loop) != GIF_OK || EGifPutExtensionTrailer(r->gif) != GIF_OK)
         r->failed = true;
     TraceLog(LOG_INFO, "CAPTURE: Recording animated GIF: %s", r->fileName);
     recording = std::move(r);
 }
 
-}  // namespace
+}   // namespace
 
 namespace rlp {
 
@@ -446,4 +446,4 @@ void CaptureClose()
     if (recording) FinishRecording();
 }
 
-}  // namespace rlp
+}   // namespace rlp

@@ -52,7 +52,7 @@ void ReleaseQuitSignals()
     for (size_t i = 0; i < std::size(quitSignals); i++) sigaction(quitSignals[i], &actionsBefore[i], nullptr);
 }
 
-}  // namespace
+}   // namespace
 
 namespace rlp {
 
@@ -82,8 +82,7 @@ void BackendWaitFrame(double deadline)
 {
     constexpr double spinMargin = 0.001;
     double remaining = deadline - glfwGetTime();
-    if (remaining > spinMargin)
-        std::this_thread::sleep_for(std::chrono::duration<double>(remaining - spinMargin));
+    if (remaining > spinMargin) std::this_thread::sleep_for(std::chrono::duration<double>(remaining - spinMargin));
     while (glfwGetTime() < deadline) {}
 }
 
@@ -91,4 +90,4 @@ bool BackendQuitRequested() { return quitSignalled != 0; }
 
 void BackendWindowClosed() { ReleaseQuitSignals(); }
 
-}  // namespace rlp
+}   // namespace rlp

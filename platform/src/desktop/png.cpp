@@ -34,7 +34,7 @@ bool WritePng(int fd, const unsigned char *rgba, int width, int height)
     return written && closed;
 }
 
-}  // namespace rlp
+}   // namespace rlp
 
 bool ExportImage(Image image, const char *fileName)
 {

@@ -62,4 +62,4 @@ bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &c
     return true;
 }
 
-}  // namespace rlp
+}   // namespace rlp

@@ -9,19 +9,22 @@
 // Called before the program yields, so the drawing buffer still holds the frame.
 EM_JS(void, DownloadCanvas, (const char *name), {
     const fileName = UTF8ToString(name);
-    Module.canvas.toBlob(blob => {
-        const link = document.createElement('a');
-        link.href = URL.createObjectURL(blob);
-        link.download = fileName;
-        link.click();
-        setTimeout(() => URL.revokeObjectURL(link.href), 0);
-    }, 'image/png');
+    Module.canvas.toBlob(
+        blob = >
+               {
+                   const link = document.createElement('a');
+                   link.href = URL.createObjectURL(blob);
+                   link.download = fileName;
+                   link.click();
+                   setTimeout(() = > URL.revokeObjectURL(link.href), 0);
+               },
+        'image/png');
 });
 
 namespace {
 // Downloads cannot see what is already saved, so numbering starts afresh with the page.
 int screenshotCount;
-}  // namespace
+}   // namespace
 
 namespace rlp {
 
@@ -39,12 +42,9 @@ void SaveNumberedScreenshot()
     SaveScreenshot(name);
 }
 
-void ToggleRecording()
-{
-    TraceLog(LOG_INFO, "CAPTURE: Recording an animated GIF is not available in the browser");
-}
+void ToggleRecording() { TraceLog(LOG_INFO, "CAPTURE: Recording an animated GIF is not available in the browser"); }
 
 void RecordFrame() {}
 void CaptureClose() {}
 
-}  // namespace rlp
+}   // namespace rlp

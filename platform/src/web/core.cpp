@@ -14,13 +14,11 @@
 // is suspended here: the rest of the frame runs without yielding. The page
 // polls its gamepads at each tick, right before the game reads its keys.
 EM_ASYNC_JS(void, WaitForDisplayFrame, (), {
-    await new Promise(resolve => requestAnimationFrame(resolve));
+    await new Promise(resolve = > requestAnimationFrame(resolve));
     if (Module.onDisplayFrame) Module.onDisplayFrame();
 });
 
-EM_ASYNC_JS(void, WaitForResume, (), {
-    await new Promise(resolve => { Module.wakeFromPause = resolve; });
-});
+EM_ASYNC_JS(void, WaitForResume, (), { await new Promise(resolve = > { Module.wakeFromPause = resolve; }); });
 
 EM_JS(void, WakeFromPause, (), {
     const wake = Module.wakeFromPause;
@@ -60,25 +58,54 @@ struct NamedKey {
     int key;
 };
 constexpr NamedKey namedKeys[] = {
-    {"Space", GLFW_KEY_SPACE}, {"Quote", GLFW_KEY_APOSTROPHE}, {"Comma", GLFW_KEY_COMMA},
-    {"Minus", GLFW_KEY_MINUS}, {"Period", GLFW_KEY_PERIOD}, {"Slash", GLFW_KEY_SLASH},
-    {"Semicolon", GLFW_KEY_SEMICOLON}, {"Equal", GLFW_KEY_EQUAL}, {"BracketLeft", GLFW_KEY_LEFT_BRACKET},
-    {"Backslash", GLFW_KEY_BACKSLASH}, {"BracketRight", GLFW_KEY_RIGHT_BRACKET},
-    {"Backquote", GLFW_KEY_GRAVE_ACCENT}, {"IntlBackslash", GLFW_KEY_WORLD_2},
-    {"Escape", GLFW_KEY_ESCAPE}, {"Enter", GLFW_KEY_ENTER}, {"Tab", GLFW_KEY_TAB},
-    {"Backspace", GLFW_KEY_BACKSPACE}, {"Insert", GLFW_KEY_INSERT}, {"Delete", GLFW_KEY_DELETE},
-    {"ArrowRight", GLFW_KEY_RIGHT}, {"ArrowLeft", GLFW_KEY_LEFT}, {"ArrowDown", GLFW_KEY_DOWN},
-    {"ArrowUp", GLFW_KEY_UP}, {"PageUp", GLFW_KEY_PAGE_UP}, {"PageDown", GLFW_KEY_PAGE_DOWN},
-    {"Home", GLFW_KEY_HOME}, {"End", GLFW_KEY_END}, {"CapsLock", GLFW_KEY_CAPS_LOCK},
-    {"ScrollLock", GLFW_KEY_SCROLL_LOCK}, {"NumLock", GLFW_KEY_NUM_LOCK},
-    {"PrintScreen", GLFW_KEY_PRINT_SCREEN}, {"Pause", GLFW_KEY_PAUSE},
-    {"NumpadDecimal", GLFW_KEY_KP_DECIMAL}, {"NumpadDivide", GLFW_KEY_KP_DIVIDE},
-    {"NumpadMultiply", GLFW_KEY_KP_MULTIPLY}, {"NumpadSubtract", GLFW_KEY_KP_SUBTRACT},
-    {"NumpadAdd", GLFW_KEY_KP_ADD}, {"NumpadEnter", GLFW_KEY_KP_ENTER}, {"NumpadEqual", GLFW_KEY_KP_EQUAL},
-    {"ShiftLeft", GLFW_KEY_LEFT_SHIFT}, {"ControlLeft", GLFW_KEY_LEFT_CONTROL}, {"AltLeft", GLFW_KEY_LEFT_ALT},
-    {"MetaLeft", GLFW_KEY_LEFT_SUPER}, {"ShiftRight", GLFW_KEY_RIGHT_SHIFT},
-    {"ControlRight", GLFW_KEY_RIGHT_CONTROL}, {"AltRight", GLFW_KEY_RIGHT_ALT},
-    {"MetaRight", GLFW_KEY_RIGHT_SUPER}, {"ContextMenu", GLFW_KEY_MENU},
+    {"Space", GLFW_KEY_SPACE},
+    {"Quote", GLFW_KEY_APOSTROPHE},
+    {"Comma", GLFW_KEY_COMMA},
+    {"Minus", GLFW_KEY_MINUS},
+    {"Period", GLFW_KEY_PERIOD},
+    {"Slash", GLFW_KEY_SLASH},
+    {"Semicolon", GLFW_KEY_SEMICOLON},
+    {"Equal", GLFW_KEY_EQUAL},
+    {"BracketLeft", GLFW_KEY_LEFT_BRACKET},
+    {"Backslash", GLFW_KEY_BACKSLASH},
+    {"BracketRight", GLFW_KEY_RIGHT_BRACKET},
+    {"Backquote", GLFW_KEY_GRAVE_ACCENT},
+    {"IntlBackslash", GLFW_KEY_WORLD_2},
+    {"Escape", GLFW_KEY_ESCAPE},
+    {"Enter", GLFW_KEY_ENTER},
+    {"Tab", GLFW_KEY_TAB},
+    {"Backspace", GLFW_KEY_BACKSPACE},
+    {"Insert", GLFW_KEY_INSERT},
+    {"Delete", GLFW_KEY_DELETE},
+    {"ArrowRight", GLFW_KEY_RIGHT},
+    {"ArrowLeft", GLFW_KEY_LEFT},
+    {"ArrowDown", GLFW_KEY_DOWN},
+    {"ArrowUp", GLFW_KEY_UP},
+    {"PageUp", GLFW_KEY_PAGE_UP},
+    {"PageDown", GLFW_KEY_PAGE_DOWN},
+    {"Home", GLFW_KEY_HOME},
+    {"End", GLFW_KEY_END},
+    {"CapsLock", GLFW_KEY_CAPS_LOCK},
+    {"ScrollLock", GLFW_KEY_SCROLL_LOCK},
+    {"NumLock", GLFW_KEY_NUM_LOCK},
+    {"PrintScreen", GLFW_KEY_PRINT_SCREEN},
+    {"Pause", GLFW_KEY_PAUSE},
+    {"NumpadDecimal", GLFW_KEY_KP_DECIMAL},
+    {"NumpadDivide", GLFW_KEY_KP_DIVIDE},
+    {"NumpadMultiply", GLFW_KEY_KP_MULTIPLY},
+    {"NumpadSubtract", GLFW_KEY_KP_SUBTRACT},
+    {"NumpadAdd", GLFW_KEY_KP_ADD},
+    {"NumpadEnter", GLFW_KEY_KP_ENTER},
+    {"NumpadEqual", GLFW_KEY_KP_EQUAL},
+    {"ShiftLeft", GLFW_KEY_LEFT_SHIFT},
+    {"ControlLeft", GLFW_KEY_LEFT_CONTROL},
+    {"AltLeft", GLFW_KEY_LEFT_ALT},
+    {"MetaLeft", GLFW_KEY_LEFT_SUPER},
+    {"ShiftRight", GLFW_KEY_RIGHT_SHIFT},
+    {"ControlRight", GLFW_KEY_RIGHT_CONTROL},
+    {"AltRight", GLFW_KEY_RIGHT_ALT},
+    {"MetaRight", GLFW_KEY_RIGHT_SUPER},
+    {"ContextMenu", GLFW_KEY_MENU},
 };
 
 // The number after `prefix` in `code`, or -1.
@@ -107,7 +134,7 @@ int CodeToKey(std::string_view code)
 struct Pause {
     bool on = false;
     double since = 0;   // glfwGetTime() when it began
-    double owed = 0;    // paused seconds not yet taken off the clock
+    double owed = 0;   // paused seconds not yet taken off the clock
 };
 
 Pause pause;
@@ -200,7 +227,7 @@ void WaitForTick()
     }
 }
 
-}  // namespace
+}   // namespace
 
 namespace rlp {
 
@@ -245,4 +272,4 @@ void BackendWindowClosed()
     TellPageClosed();
 }
 
-}  // namespace rlp
+}   // namespace rlp

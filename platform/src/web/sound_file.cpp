@@ -43,7 +43,7 @@ bool ReadWhole(int fd, const char *fileName, std::vector<unsigned char> &bytes)
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 namespace rlp {
 
@@ -64,4 +64,4 @@ bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &c
     return true;
 }
 
-}  // namespace rlp
+}   // namespace rlp
