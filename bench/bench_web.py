@@ -14,13 +14,11 @@ frame between a run's start and hit sounds is a running frame.
 import gzip
 import itertools
 import pathlib
-import shutil
 import statistics
 import sys
-import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' / 'web'))
-from page_driver import HIT, START, Browser, Server, built  # noqa: E402
+from page_driver import HIT, START, built, served  # noqa: E402
 from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
 from selenium.webdriver.common.keys import Keys  # noqa: E402
 
@@ -114,17 +112,10 @@ def main():
         sys.exit(f'{root} holds no built page: run ./dev web-build first')
     print('== bench_web: the page in headless Chromium (SwiftShader), 1280 x 720')
     transfer(root)
-    server = Server(root)
-    downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
-    browser = Browser(downloads)
-    try:
+    with served(root) as (server, browser):
         first_frame(browser, server.url)
         offline_first_frame(browser)
         running_frames(browser)
-    finally:
-        browser.quit()
-        server.close()
-        shutil.rmtree(downloads, ignore_errors=True)
 
 
 if __name__ == '__main__':

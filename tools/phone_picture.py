@@ -6,22 +6,17 @@ blue head's left control is held.
     tools/phone_picture.py BUILD_WEB_DIR OUT.png
 """
 import pathlib
-import shutil
 import sys
-import tempfile
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' / 'web'))
-from page_driver import START, Browser, Server  # noqa: E402
+from page_driver import START, served  # noqa: E402
 
 
 def main():
     root, out = pathlib.Path(sys.argv[1]), pathlib.Path(sys.argv[2])
     if not (root / 'vorlingo.wasm').exists():
         sys.exit(f'{root} holds no built page: run ./dev web-build first')
-    server = Server(root)
-    downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
-    browser = Browser(downloads)
-    try:
+    with served(root) as (server, browser):
         browser.cdp('Emulation.setDeviceMetricsOverride', width=844, height=390, deviceScaleFactor=1, mobile=True)
         browser.cdp('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
         browser.driver.get(server.url)
@@ -42,10 +37,6 @@ def main():
         browser.driver.execute_script("document.getElementById('pause').style.visibility = 'hidden'")
         out.write_bytes(browser.driver.get_screenshot_as_png())
         browser.touch('touchEnd')
-    finally:
-        browser.quit()
-        server.close()
-        shutil.rmtree(downloads, ignore_errors=True)
 
 
 if __name__ == '__main__':

@@ -210,11 +210,11 @@ Texture2D FourByFour()
 }
 
 // A square on the screen from (x, y), `size` pixels, showing texture coordinates 0..`repeat`.
-void TexturedSquare(Texture2D texture, float x, float y, float size, float repeat)
+void TexturedSquare(Texture2D texture, float x, float y, float size, float repeat, Color tint = WHITE)
 {
     rlSetTexture(texture.id);
     rlBegin(RL_QUADS);
-    rlColor4ub(255, 255, 255, 255);
+    rlColor4ub(tint.r, tint.g, tint.b, tint.a);
     rlTexCoord2f(0, 0), rlVertex2f(x, y);
     rlTexCoord2f(0, repeat), rlVertex2f(x, y + size);
     rlTexCoord2f(repeat, repeat), rlVertex2f(x + size, y + size);
@@ -253,17 +253,7 @@ TEST_F(Draw, TexturedQuadShowsEachTexelWhereItBelongs)
 TEST_F(Draw, TextureMultipliesTheVertexColour)
 {
     Texture2D texture = FourByFour();
-    Frame frame = Render([&] {
-        rlSetTexture(texture.id);
-        rlBegin(RL_QUADS);
-        rlColor4ub(255, 0, 255, 255);
-        rlTexCoord2f(0, 0), rlVertex2f(0, 0);
-        rlTexCoord2f(0, 1), rlVertex2f(0, 40);
-        rlTexCoord2f(1, 1), rlVertex2f(40, 40);
-        rlTexCoord2f(1, 0), rlVertex2f(40, 0);
-        rlEnd();
-        rlSetTexture(0);
-    });
+    Frame frame = Render([&] { TexturedSquare(texture, 0, 0, 40, 1, MAGENTA); });
     Color t = Texel(3, 3);
     EXPECT_TRUE(Same(frame.At(35, 35), Color{t.r, 0, t.b, 255}));
     UnloadTexture(texture);
@@ -275,17 +265,7 @@ TEST_F(Draw, TextureTakesTheVertexColoursAlpha)
 {
     Texture2D texture = FourByFour();
     for (Color tint : {Fade(WHITE, 0.5f), Fade(WHITE, 0.25f), Fade(MAGENTA, 0.5f)}) {
-        Frame frame = Render([&] {
-            rlSetTexture(texture.id);
-            rlBegin(RL_QUADS);
-            rlColor4ub(tint.r, tint.g, tint.b, tint.a);
-            rlTexCoord2f(0, 0), rlVertex2f(0, 0);
-            rlTexCoord2f(0, 1), rlVertex2f(0, 40);
-            rlTexCoord2f(1, 1), rlVertex2f(40, 40);
-            rlTexCoord2f(1, 0), rlVertex2f(40, 0);
-            rlEnd();
-            rlSetTexture(0);
-        });
+        Frame frame = Render([&] { TexturedSquare(texture, 0, 0, 40, 1, tint); });
         const float alpha = tint.a / 255.0f;
         auto over = [alpha](int texel, int tintChannel, int behind) {
             return static_cast<int>(std::lround(texel * tintChannel / 255.0f * alpha + behind * (1 - alpha)));

@@ -3,6 +3,7 @@ benchmark: a static server for the built page on 127.0.0.1, one Chromium with
 page_hooks.js installed, and what a caller asks of the page (frames, pictures,
 sounds, console lines).
 """
+import contextlib
 import functools
 import http.server
 import json
@@ -319,6 +320,21 @@ class Browser:
 
     def lines(self, text):
         return [line for line in self.seen('lines') if text in line]
+
+
+@contextlib.contextmanager
+def served(root):
+    """The built page served on 127.0.0.1 and one browser with the hooks, both
+    closed, and the browser's downloads removed, at the end of the block."""
+    server = Server(root)
+    downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
+    browser = Browser(downloads)
+    try:
+        yield server, browser
+    finally:
+        browser.quit()
+        server.close()
+        shutil.rmtree(downloads, ignore_errors=True)
 
 
 def assert_centred(test, box, what):
