@@ -6,20 +6,20 @@
 
 #include <cstdio>
 
+// JavaScript, which the C++ formatter would mangle.
+// clang-format off
 // Called before the program yields, so the drawing buffer still holds the frame.
 EM_JS(void, DownloadCanvas, (const char *name), {
     const fileName = UTF8ToString(name);
-    Module.canvas.toBlob(
-        blob = >
-               {
-                   const link = document.createElement('a');
-                   link.href = URL.createObjectURL(blob);
-                   link.download = fileName;
-                   link.click();
-                   setTimeout(() = > URL.revokeObjectURL(link.href), 0);
-               },
-        'image/png');
+    Module.canvas.toBlob(blob => {
+        const link = document.createElement('a');
+        link.href = URL.createObjectURL(blob);
+        link.download = fileName;
+        link.click();
+        setTimeout(() => URL.revokeObjectURL(link.href), 0);
+    }, 'image/png');
 });
+// clang-format on
 
 namespace {
 // Downloads cannot see what is already saved, so numbering starts afresh with the page.

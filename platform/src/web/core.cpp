@@ -10,15 +10,19 @@
 #include <charconv>
 #include <string_view>
 
+// JavaScript, which the C++ formatter would mangle.
+// clang-format off
 // The browser shows what was drawn, and delivers input, only while the program
 // is suspended here: the rest of the frame runs without yielding. The page
 // polls its gamepads at each tick, right before the game reads its keys.
 EM_ASYNC_JS(void, WaitForDisplayFrame, (), {
-    await new Promise(resolve = > requestAnimationFrame(resolve));
+    await new Promise(resolve => requestAnimationFrame(resolve));
     if (Module.onDisplayFrame) Module.onDisplayFrame();
 });
 
-EM_ASYNC_JS(void, WaitForResume, (), { await new Promise(resolve = > { Module.wakeFromPause = resolve; }); });
+EM_ASYNC_JS(void, WaitForResume, (), {
+    await new Promise(resolve => { Module.wakeFromPause = resolve; });
+});
 
 EM_JS(void, WakeFromPause, (), {
     const wake = Module.wakeFromPause;
@@ -46,6 +50,7 @@ EM_JS(void, TellPageNoWebGL2, (), {
 EM_JS(void, TellPageClosed, (), {
     if (Module.onWindowClosed) Module.onWindowClosed();
 });
+// clang-format on
 
 namespace {
 
