@@ -2,77 +2,47 @@
 
 #include "rlgl.h"
 
+namespace {
+
+// A corner picks the low (0) or high (1) side on each axis and says where on the texture it sits.
+struct Corner {
+    int x, y, z;
+    float u, v;
+};
+
+struct Face {
+    float nx, ny, nz;
+    Corner corners[4];
+};
+
+// Every face counter-clockwise seen from outside, the whole texture once on each.
+constexpr Face faces[6] = {
+    {0, 0, 1, {{0, 0, 1, 0, 0}, {1, 0, 1, 1, 0}, {1, 1, 1, 1, 1}, {0, 1, 1, 0, 1}}},
+    {0, 0, -1, {{0, 0, 0, 1, 0}, {0, 1, 0, 1, 1}, {1, 1, 0, 0, 1}, {1, 0, 0, 0, 0}}},
+    {0, 1, 0, {{0, 1, 0, 0, 1}, {0, 1, 1, 0, 0}, {1, 1, 1, 1, 0}, {1, 1, 0, 1, 1}}},
+    {0, -1, 0, {{0, 0, 0, 1, 1}, {1, 0, 0, 0, 1}, {1, 0, 1, 0, 0}, {0, 0, 1, 1, 0}}},
+    {1, 0, 0, {{1, 0, 0, 1, 0}, {1, 1, 0, 1, 1}, {1, 1, 1, 0, 1}, {1, 0, 1, 0, 0}}},
+    {-1, 0, 0, {{0, 0, 0, 0, 0}, {0, 0, 1, 1, 0}, {0, 1, 1, 1, 1}, {0, 1, 0, 0, 1}}},
+};
+
+}   // namespace
+
 void DrawTexturedCube(Texture2D texture, Vector3 position, float width, float height, float length, Color color)
 {
-    const float x0 = position.x - width * 0.5f, x1 = position.x + width * 0.5f;
-    const float y0 = position.y - height * 0.5f, y1 = position.y + height * 0.5f;
-    const float z0 = position.z - length * 0.5f, z1 = position.z + length * 0.5f;
+    const float x[2] = {position.x - width * 0.5f, position.x + width * 0.5f};
+    const float y[2] = {position.y - height * 0.5f, position.y + height * 0.5f};
+    const float z[2] = {position.z - length * 0.5f, position.z + length * 0.5f};
 
     rlSetTexture(texture.id);
     rlBegin(RL_QUADS);
     rlColor4ub(color.r, color.g, color.b, color.a);
-
-    // Every face counter-clockwise seen from outside, the whole texture once on each.
-    rlNormal3f(0.0f, 0.0f, 1.0f);
-    rlTexCoord2f(0.0f, 0.0f);
-    rlVertex3f(x0, y0, z1);
-    rlTexCoord2f(1.0f, 0.0f);
-    rlVertex3f(x1, y0, z1);
-    rlTexCoord2f(1.0f, 1.0f);
-    rlVertex3f(x1, y1, z1);
-    rlTexCoord2f(0.0f, 1.0f);
-    rlVertex3f(x0, y1, z1);
-
-    rlNormal3f(0.0f, 0.0f, -1.0f);
-    rlTexCoord2f(1.0f, 0.0f);
-    rlVertex3f(x0, y0, z0);
-    rlTexCoord2f(1.0f, 1.0f);
-    rlVertex3f(x0, y1, z0);
-    rlTexCoord2f(0.0f, 1.0f);
-    rlVertex3f(x1, y1, z0);
-    rlTexCoord2f(0.0f, 0.0f);
-    rlVertex3f(x1, y0, z0);
-
-    rlNormal3f(0.0f, 1.0f, 0.0f);
-    rlTexCoord2f(0.0f, 1.0f);
-    rlVertex3f(x0, y1, z0);
-    rlTexCoord2f(0.0f, 0.0f);
-    rlVertex3f(x0, y1, z1);
-    rlTexCoord2f(1.0f, 0.0f);
-    rlVertex3f(x1, y1, z1);
-    rlTexCoord2f(1.0f, 1.0f);
-    rlVertex3f(x1, y1, z0);
-
-    rlNormal3f(0.0f, -1.0f, 0.0f);
-    rlTexCoord2f(1.0f, 1.0f);
-    rlVertex3f(x0, y0, z0);
-    rlTexCoord2f(0.0f, 1.0f);
-    rlVertex3f(x1, y0, z0);
-    rlTexCoord2f(0.0f, 0.0f);
-    rlVertex3f(x1, y0, z1);
-    rlTexCoord2f(1.0f, 0.0f);
-    rlVertex3f(x0, y0, z1);
-
-    rlNormal3f(1.0f, 0.0f, 0.0f);
-    rlTexCoord2f(1.0f, 0.0f);
-    rlVertex3f(x1, y0, z0);
-    rlTexCoord2f(1.0f, 1.0f);
-    rlVertex3f(x1, y1, z0);
-    rlTexCoord2f(0.0f, 1.0f);
-    rlVertex3f(x1, y1, z1);
-    rlTexCoord2f(0.0f, 0.0f);
-    rlVertex3f(x1, y0, z1);
-
-    rlNormal3f(-1.0f, 0.0f, 0.0f);
-    rlTexCoord2f(0.0f, 0.0f);
-    rlVertex3f(x0, y0, z0);
-    rlTexCoord2f(1.0f, 0.0f);
-    rlVertex3f(x0, y0, z1);
-    rlTexCoord2f(1.0f, 1.0f);
-    rlVertex3f(x0, y1, z1);
-    rlTexCoord2f(0.0f, 1.0f);
-    rlVertex3f(x0, y1, z0);
-
+    for (const Face &face : faces) {
+        rlNormal3f(face.nx, face.ny, face.nz);
+        for (const Corner &c : face.corners) {
+            rlTexCoord2f(c.u, c.v);
+            rlVertex3f(x[c.x], y[c.y], z[c.z]);
+        }
+    }
     rlEnd();
     rlSetTexture(0);
 }
