@@ -71,7 +71,7 @@ void OnFramebufferSize(GLFWwindow *, int width, int height)
 // Window events are polled either way; while a script runs it alone moves the keys.
 void PollInput()
 {
-    glfwPollEvents();
+    rlp::BackendPollEvents();
     if (rlp::ScriptActive()) {
         if (!rlp::AdvanceScript(core.input.current, core.input.previous, keyCount)) core.window.closeRequested = true;
     } else {

@@ -32,6 +32,8 @@ GLFWwindow *BackendOpenWindow(int width, int height, const char *title);
 // Returns once glfwGetTime() has reached `deadline` (0: no target, return at once). The web backend
 // yields to the browser here every frame, deadline or not.
 void BackendWaitFrame(double deadline);
+// Delivers every window event already sent to this program to the GLFW callbacks.
+void BackendPollEvents();
 // True once something outside the window asked the program to end (a signal, on the desktop).
 bool BackendQuitRequested();
 // Called by CloseWindow, and by InitWindow when it gives up after opening the window,

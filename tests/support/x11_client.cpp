@@ -34,6 +34,9 @@ struct X11Client::Xlib {
     decltype(&XKeysymToKeycode) keysymToKeycode = Get<decltype(XKeysymToKeycode)>("XKeysymToKeycode");
     decltype(&XSendEvent) sendEvent = Get<decltype(XSendEvent)>("XSendEvent");
     decltype(&XSync) sync = Get<decltype(XSync)>("XSync");
+    decltype(&XCreateSimpleWindow) createSimpleWindow = Get<decltype(XCreateSimpleWindow)>("XCreateSimpleWindow");
+    decltype(&XMapRaised) mapRaised = Get<decltype(XMapRaised)>("XMapRaised");
+    decltype(&XDestroyWindow) destroyWindow = Get<decltype(XDestroyWindow)>("XDestroyWindow");
     decltype(&XSetErrorHandler) setErrorHandler = Get<decltype(XSetErrorHandler)>("XSetErrorHandler");
     ~Xlib()
     {
@@ -55,7 +58,8 @@ bool X11Client::Loaded() const
 {
     const Xlib &x = *xlib;
     return x.openDisplay && x.closeDisplay && x.queryTree && x.getWindowProperty && x.fetchName && x.free &&
-           x.internAtom && x.getImage && x.keysymToKeycode && x.sendEvent && x.sync && x.setErrorHandler;
+           x.internAtom && x.getImage && x.keysymToKeycode && x.sendEvent && x.sync && x.createSimpleWindow &&
+           x.mapRaised && x.destroyWindow && x.setErrorHandler;
 }
 
 void X11Client::IgnoreErrors() const { xlib->setErrorHandler(IgnoreXErrors); }
@@ -143,6 +147,20 @@ void X11Client::Close(Window window) const
     event.xclient.data.l[0] = static_cast<long>(xlib->internAtom(display, "WM_DELETE_WINDOW", False));
     event.xclient.data.l[1] = CurrentTime;
     xlib->sendEvent(display, window, False, NoEventMask, &event);
+    xlib->sync(display, False);
+}
+
+Window X11Client::Cover(int width, int height) const
+{
+    const Window window = xlib->createSimpleWindow(display, DefaultRootWindow(display), 0, 0, width, height, 0, 0, 0);
+    xlib->mapRaised(display, window);
+    xlib->sync(display, False);
+    return window;
+}
+
+void X11Client::Uncover(Window window) const
+{
+    xlib->destroyWindow(display, window);
     xlib->sync(display, False);
 }
 

@@ -46,6 +46,10 @@ public:
     void Tap(Window window, KeySym key) const;
     // Asks the window to close, as its close button does.
     void Close(Window window) const;
+    // A plain window of this client's own, shown above all others at the screen's
+    // top left, as a pop-up from another program would be; and that window gone again.
+    Window Cover(int width, int height) const;
+    void Uncover(Window window) const;
 
 private:
     void SendKey(Window window, KeySym key, int type) const;

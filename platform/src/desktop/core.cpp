@@ -3,6 +3,7 @@
 #include "internal.h"
 
 #include <GLFW/glfw3.h>
+#include <X11/Xlib.h>
 
 #include <fcntl.h>
 #include <signal.h>
@@ -84,6 +85,19 @@ void BackendWaitFrame(double deadline)
     double remaining = deadline - glfwGetTime();
     if (remaining > spinMargin) std::this_thread::sleep_for(std::chrono::duration<double>(remaining - spinMargin));
     while (glfwGetTime() < deadline) {}
+}
+
+// Declared here rather than through glfw3native.h, which needs XRandR's headers for this one function.
+extern "C" Display *glfwGetX11Display();
+
+// Events the X server has for us can stay unread by a poll until this client next sends
+// it a request: a key pressed while we waited, with another program's window coming and
+// going over ours, reached only the update after next. A round trip first brings in
+// everything sent before it.
+void BackendPollEvents()
+{
+    XSync(glfwGetX11Display(), False);
+    glfwPollEvents();
 }
 
 bool BackendQuitRequested() { return quitSignalled != 0; }

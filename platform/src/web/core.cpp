@@ -266,6 +266,8 @@ void BackendWaitFrame(double deadline)
     while (glfwGetTime() < deadline) {}
 }
 
+void BackendPollEvents() { glfwPollEvents(); }
+
 // Closing the tab ends the program with it; nothing else asks it to stop.
 bool BackendQuitRequested() { return false; }
 
