@@ -124,6 +124,11 @@ void KeyEvent(int key, int action)
     }
 }
 
+void ReleaseHeldKeys()
+{
+    for (bool &held : core.input.held) held = false;
+}
+
 void RequestClose() { core.window.closeRequested = true; }
 
 void ResetInput()

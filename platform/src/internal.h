@@ -22,6 +22,7 @@ void SetHeldKeys(const std::vector<int> &keys);
 // A key event (GLFW_PRESS, GLFW_REPEAT, GLFW_RELEASE) as the window system's key callback
 // takes it, to show at the next poll: the web backend feeds its own keyboard through it.
 void KeyEvent(int key, int action);
+void ReleaseHeldKeys();   // as if every key down were let go now: up from the next poll on
 void RequestClose();   // WindowShouldClose() is true from now on
 void ResetInput();   // nothing held now or last frame; no close request
 

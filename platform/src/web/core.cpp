@@ -54,8 +54,6 @@ EM_JS(void, TellPageClosed, (), {
 
 namespace {
 
-constexpr int keyCount = GLFW_KEY_LAST + 1;
-
 // KeyboardEvent.code names a key by its place on a US keyboard, as the desktop's
 // key codes do. Letters, digits and function keys are counted in CodeToKey.
 struct NamedKey {
@@ -143,16 +141,11 @@ struct Pause {
 };
 
 Pause pause;
-bool held[keyCount];   // pressed here and not yet released
 
 void StartPause()
 {
     // Keys let go while the page was away would otherwise stay down.
-    for (int key = 0; key < keyCount; key++) {
-        if (!held[key]) continue;
-        held[key] = false;
-        rlp::KeyEvent(key, GLFW_RELEASE);
-    }
+    rlp::ReleaseHeldKeys();
     if (pause.on) return;
     pause.on = true;
     pause.since = glfwGetTime();
@@ -177,7 +170,6 @@ EM_BOOL OnKeyboard(int type, const EmscriptenKeyboardEvent *event, void *)
     }
     const int key = CodeToKey(event->code);
     if (key == GLFW_KEY_UNKNOWN) return EM_FALSE;
-    held[key] = down;
     rlp::KeyEvent(key, !down ? GLFW_RELEASE : event->repeat ? GLFW_REPEAT : GLFW_PRESS);
     return EM_FALSE;
 }
@@ -275,7 +267,6 @@ void BackendWindowClosed()
 {
     emscripten_html5_remove_all_event_listeners();
     pause = Pause{};
-    for (bool &key : held) key = false;
     TellPageClosed();
 }
 
