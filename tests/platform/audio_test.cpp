@@ -1,5 +1,6 @@
 // Sound: the device's lifetime, decoding files of every common layout, refusing
 // broken ones, one voice per sound, mixing, and the trace of what played.
+#include "internal.h"
 #include "platform_test.h"
 #include "raylib.h"
 #include "test_support.h"
@@ -26,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -158,6 +160,25 @@ TEST_F(Audio, DecodesEveryCommonLayout)
         UnloadSound(sound);
     }
     CloseAudioDevice();
+}
+
+// What every decoder hands over becomes 16-bit PCM the same way.
+TEST(Pcm16FromFloat, ScalesClipsAndSilencesNaN)
+{
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float in;
+        int16_t out;
+    } cases[] = {
+        {0.0f, 0},           {0.5f, 16384},
+        {-0.5f, -16384},     {-1.0f, -32768},
+        {1.0f, 32767},       {2.0f, 32767},
+        {-7.0f, -32768},     {infinity, 32767},
+        {-infinity, -32768}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {1.0f / 32768, 1},   {-1.0f / 32768, -1},
+        {0.25f / 32768, 0},  {0.75f / 32768, 1},
+    };
+    for (const auto &c : cases) EXPECT_EQ(rlp::Pcm16FromFloat(c.in), c.out) << c.in;
 }
 
 struct BrokenCase {
