@@ -1,9 +1,12 @@
-// Sound: the OpenAL device, one voice per Sound and the trace of what played.
+// Sound: the OpenAL device, one voice per Sound, the trace of what played, and
+// what every backend's decoder keeps of a file.
 #include "internal.h"
 
 #include <AL/al.h>
 #include <AL/alc.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,6 +62,40 @@ bool Upload(rAudioBuffer &record, const std::vector<int16_t> &samples, int chann
 }
 
 }   // namespace
+
+namespace rlp {
+
+bool SoundFits(const char *fileName, int64_t frames, int channels, int rate)
+{
+    if (channels < 1 || channels > 2) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Has %i channels; only mono and stereo can play", fileName, channels);
+        return false;
+    }
+    if (rate < 1 || rate > 384000) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Has an unusable sample rate of %i Hz", fileName, rate);
+        return false;
+    }
+    if (frames <= 0) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Holds no samples", fileName);
+        return false;
+    }
+    if (frames > maxSoundSamples / channels) {
+        TraceLog(LOG_WARNING, "SOUND: [%s] Is too long to hold in memory (%lld frames)", fileName,
+                 static_cast<long long>(frames));
+        return false;
+    }
+    return true;
+}
+
+// Decoders may hand over anything, NaN and infinities included.
+int16_t Pcm16FromFloat(float x)
+{
+    if (std::isnan(x)) return 0;
+    const long v = std::lround(std::clamp(x, -1.0f, 1.0f) * 32768.0f);
+    return static_cast<int16_t>(std::min(v, 32767L));
+}
+
+}   // namespace rlp
 
 void InitAudioDevice(void)
 {

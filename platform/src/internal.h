@@ -98,9 +98,17 @@ void SeedRandomFromClock();
 // it; false when either fails.
 bool WritePng(int fd, const unsigned char *rgba, int width, int height);
 
-// ---- desktop/sound_file.cpp (libsndfile), web/sound_file.cpp (DecodeWav) -------------------
+// ---- desktop/sound_file.cpp (libsndfile), web/sound_file.cpp (the browser's decoder) ------
 // Decodes a whole file to interleaved 16-bit samples; on failure logs one WARNING naming the file.
 bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &channels, int &rate);
+
+// ---- audio.cpp: what both decoders share -------------------------------------------------
+// The most 16-bit samples a decoded sound may hold, all channels counted.
+constexpr int64_t maxSoundSamples = int64_t{32} << 20;
+// Whether a sound of this shape can be kept; otherwise false, after one WARNING naming the file.
+bool SoundFits(const char *fileName, int64_t frames, int channels, int rate);
+// A decoded sample as 16-bit PCM: NaN is silence, anything beyond full scale is clipped.
+int16_t Pcm16FromFloat(float x);
 
 // ---- files.cpp ---------------------------------------------------------------------------
 // Opens a file for reading without ever blocking; a descriptor only for a regular

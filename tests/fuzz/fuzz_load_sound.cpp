@@ -1,11 +1,10 @@
-// libFuzzer target for LoadSound and the browser build's WAV decoder: any bytes
-// at all, handed over as a sound file, must load as a sane Sound or be refused
-// with an empty one, and never touch memory they should not. Built against the
+// libFuzzer target for LoadSound over libsndfile: any bytes at all, handed over
+// as a sound file, must load as a sane Sound or be refused with an empty one, and
+// never touch memory they should not. Built against the
 // whole layer in a build of its own with the fuzzer and the sanitizers
 // (VORLINGO_FUZZ, which tools/fuzz-sound.sh configures).
-#include "internal.h"
+#include "raylib.h"
 #include "platform_test.h"
-#include "wav.h"
 
 #include <unistd.h>
 
@@ -56,14 +55,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     UnloadSound(sound);
     std::remove(path.c_str());
-
-    rlp::WavSound wav;
-    if (rlp::DecodeWav(data, size, wav).empty()) {
-        bool sane = (wav.channels == 1 || wav.channels == 2) && wav.rate >= 1 && wav.rate <= 384000 &&
-                    !wav.samples.empty() && wav.samples.size() % wav.channels == 0;
-        if (!sane) __builtin_trap();
-    } else if (!wav.samples.empty()) {
-        __builtin_trap();   // a refused file must give no samples
-    }
     return 0;
 }

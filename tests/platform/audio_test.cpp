@@ -1,5 +1,7 @@
-// Sound: the device's lifetime, decoding files of every common layout, refusing
-// broken ones, one voice per sound, mixing, and the trace of what played.
+// Sound: the device's lifetime, decoding files of every common layout and the
+// WAV, Ogg Vorbis and FLAC tones the page plays too, refusing broken ones, one
+// voice per sound, mixing, and the trace of what played.
+#include "internal.h"
 #include "platform_test.h"
 #include "raylib.h"
 #include "test_support.h"
@@ -26,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -158,6 +161,25 @@ TEST_F(Audio, DecodesEveryCommonLayout)
         UnloadSound(sound);
     }
     CloseAudioDevice();
+}
+
+// What every decoder hands over becomes 16-bit PCM the same way.
+TEST(Pcm16FromFloat, ScalesClipsAndSilencesNaN)
+{
+    constexpr float infinity = std::numeric_limits<float>::infinity();
+    const struct {
+        float in;
+        int16_t out;
+    } cases[] = {
+        {0.0f, 0},           {0.5f, 16384},
+        {-0.5f, -16384},     {-1.0f, -32768},
+        {1.0f, 32767},       {2.0f, 32767},
+        {-7.0f, -32768},     {infinity, 32767},
+        {-infinity, -32768}, {std::numeric_limits<float>::quiet_NaN(), 0},
+        {1.0f / 32768, 1},   {-1.0f / 32768, -1},
+        {0.25f / 32768, 0},  {0.75f / 32768, 1},
+    };
+    for (const auto &c : cases) EXPECT_EQ(rlp::Pcm16FromFloat(c.in), c.out) << c.in;
 }
 
 struct BrokenCase {
@@ -520,6 +542,52 @@ TEST_F(WaveOutput, DifferentSoundsMix)
     double control = Power(out, middle - half, middle + half, 800);
     EXPECT_GT(Power(out, middle - half, middle + half, 440), 100 * control);
     EXPECT_GT(Power(out, middle - half, middle + half, 1250), 100 * control);
+}
+
+// The formats the page plays too, from the files the page's tests load: each
+// tone is heard whole, at its own pitch, as loud as the plain WAV.
+TEST_F(WaveOutput, WavOggVorbisAndFlacLoadAndPlay)
+{
+    struct Tone {
+        const char *file;
+        unsigned frames;
+        double frequency;
+    };
+    const Tone tones[] = {{"tone.wav", 8820, 440}, {"tone.ogg", 15435, 660}, {"tone.flac", 24255, 880}};
+    for (const Tone &tone : tones) {
+        SCOPED_TRACE(tone.file);
+        const std::string path = (test::SourceDir() / "tests/fixtures/sounds" / tone.file).string();
+        Sound sound = LoadSound(path.c_str());
+        ASSERT_TRUE(IsSoundReady(sound));
+        EXPECT_EQ(sound.frameCount, tone.frames);
+        EXPECT_EQ(sound.stream.sampleRate, 44100u);
+        EXPECT_EQ(sound.stream.channels, 1u);
+        PlaySound(sound);
+        EXPECT_TRUE(IsSoundPlaying(sound));
+        ASSERT_TRUE(WaitUntilQuiet({sound}));
+        UnloadSound(sound);
+        // Silence between them, so each is a burst of its own.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+
+    const std::vector<float> out = Output();
+    const std::vector<Burst> bursts = Bursts(out);
+    ASSERT_EQ(bursts.size(), std::size(tones));
+    const float reference = bursts[0].peak;
+    EXPECT_GT(reference, 0.1f);
+    for (size_t i = 0; i < bursts.size(); i++) {
+        SCOPED_TRACE(tones[i].file);
+        const Burst &burst = bursts[i];
+        // The ramps at the ends fall below the burst threshold: a few milliseconds at most.
+        EXPECT_NEAR(static_cast<double>(burst.end - burst.begin), tones[i].frames, 441.0);
+        EXPECT_NEAR(burst.peak, reference, 0.1f * reference);
+        for (const Tone &other : tones) {
+            if (&other == &tones[i]) continue;
+            EXPECT_GT(Power(out, burst.begin, burst.end, tones[i].frequency),
+                      100 * Power(out, burst.begin, burst.end, other.frequency))
+                << "against " << other.frequency << " Hz";
+        }
+    }
 }
 
 }   // namespace

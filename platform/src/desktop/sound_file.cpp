@@ -1,6 +1,5 @@
 // Whole-file sound decoding with libsndfile, for the desktop build.
 #include "internal.h"
-#include "wav.h"
 
 #include <sndfile.h>
 
@@ -22,26 +21,9 @@ bool DecodeSoundFile(const char *fileName, std::vector<int16_t> &samples, int &c
         TraceLog(LOG_WARNING, "SOUND: [%s] Cannot be read: %s", fileName, sf_strerror(nullptr));
         return false;
     }
-    if (info.channels < 1 || info.channels > 2) {
-        TraceLog(LOG_WARNING, "SOUND: [%s] Has %i channels; only mono and stereo can play", fileName, info.channels);
-        return false;
-    }
-    if (info.samplerate < 1 || info.samplerate > 384000) {
-        TraceLog(LOG_WARNING, "SOUND: [%s] Has an unusable sample rate of %i Hz", fileName, info.samplerate);
-        return false;
-    }
-    if (info.frames <= 0) {
-        TraceLog(LOG_WARNING, "SOUND: [%s] Holds no samples", fileName);
-        return false;
-    }
     // The header's frame count only bounds the allocation, checked before it is
     // made; what gets kept is what the reads actually return.
-    constexpr sf_count_t maxBytes = sf_count_t{64} << 20;
-    if (info.frames > maxBytes / (info.channels * static_cast<sf_count_t>(sizeof(int16_t)))) {
-        TraceLog(LOG_WARNING, "SOUND: [%s] Is too long to hold in memory (%lld frames)", fileName,
-                 static_cast<long long>(info.frames));
-        return false;
-    }
+    if (!SoundFits(fileName, info.frames, info.channels, info.samplerate)) return false;
     samples.resize(static_cast<size_t>(info.frames * info.channels));
     constexpr sf_count_t chunkFrames = 4096;
     float chunk[chunkFrames * 2];
