@@ -90,7 +90,7 @@ void ToggleRecording();   // Left Ctrl+F12: starts or stops a GIF recording
 void RecordFrame();   // a running recording's work for the frame just drawn
 void CaptureClose();   // finishes a recording still running at CloseWindow
 
-// ---- image.cpp ------------------------------------------------------------------------
+// ---- random.cpp -----------------------------------------------------------------------
 void SeedRandomFromClock();
 
 // ---- desktop/png.cpp ---------------------------------------------------------------------
