@@ -34,11 +34,7 @@ double ProcessCpuSeconds()
 
 bool DriveKeys(int, std::vector<int> &keys)
 {
-    switch (game.state) {
-    case GameState::Menu: keys.push_back(KEY_ENTER); break;
-    case GameState::Playing: test::AutopilotKeys(game, dt, keys); break;
-    case GameState::GameOver: keys.push_back(KEY_R); break;
-    }
+    test::KeepPlaying(game, dt, keys);
     return true;
 }
 

@@ -100,4 +100,13 @@ void AutopilotKeys(const Game &game, float dt, std::vector<int> &keys)
     Drive(game.crawler->rightHead, {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, -10.0f, -inner}, game, dt, keys);
 }
 
+void KeepPlaying(const Game &game, float dt, std::vector<int> &keys)
+{
+    switch (game.state) {
+    case GameState::Menu: keys.push_back(KEY_ENTER); break;
+    case GameState::Playing: AutopilotKeys(game, dt, keys); break;
+    case GameState::GameOver: keys.push_back(KEY_R); break;
+    }
+}
+
 }   // namespace test
