@@ -34,12 +34,6 @@ std::vector<GifByteType> planes[3];
 
 Game game;
 
-bool DriveKeys(int, std::vector<int> &keys)
-{
-    test::KeepPlaying(game, dt, keys);
-    return true;
-}
-
 Frame ReadFrame()
 {
     Image image = pt::ReadFramebuffer();
@@ -139,10 +133,7 @@ int main(int argc, char **argv)
     // The sounds load from the repository, as when the game is started there.
     std::filesystem::current_path(VORLINGO_SOURCE_DIR);
     SetTraceLogLevel(LOG_WARNING);
-    game.Init();   // ends the program when there is no display
-    SetTargetFPS(0);
-    pt::SetFixedFrameTime(dt);
-    pt::SetKeyDriver(DriveKeys);
+    test::StartPlaying(game, dt);   // ends the program when there is no display
     // Read where the recorder reads: the frame drawn, before it is shown.
     pt::SetFrameHook([](int frame) {
         if (frame % 30 == 0) frames.push_back(ReadFrame());

@@ -3,6 +3,7 @@
 #include "crawler/crawler.h"
 #include "game/game.h"
 #include "obstacles/obstacle_field.h"
+#include "platform_test.h"
 #include "raylib.h"
 
 #include <cmath>
@@ -107,6 +108,17 @@ void KeepPlaying(const Game &game, float dt, std::vector<int> &keys)
     case GameState::Playing: AutopilotKeys(game, dt, keys); break;
     case GameState::GameOver: keys.push_back(KEY_R); break;
     }
+}
+
+void StartPlaying(Game &game, float dt)
+{
+    game.Init();
+    SetTargetFPS(0);
+    pt::SetFixedFrameTime(dt);
+    pt::SetKeyDriver([&game, dt](int, std::vector<int> &keys) {
+        KeepPlaying(game, dt, keys);
+        return true;
+    });
 }
 
 }   // namespace test

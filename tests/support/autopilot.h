@@ -18,4 +18,8 @@ void AutopilotKeys(const Game &game, float dt, std::vector<int> &keys);
 // the autopilot in a run and R after one.
 void KeepPlaying(const Game &game, float dt, std::vector<int> &keys);
 
+// Initialises the game and leaves it playing on its own: no frame cap, every
+// pass `dt` long, the keys from KeepPlaying. Run from where assets/ is.
+void StartPlaying(Game &game, float dt);
+
 }   // namespace test
