@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <vector>
 
 #include <sys/resource.h>
 
@@ -30,16 +29,6 @@ double ProcessCpuSeconds()
     getrusage(RUSAGE_SELF, &u);
     auto seconds = [](timeval t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
     return seconds(u.ru_utime) + seconds(u.ru_stime);
-}
-
-bool DriveKeys(int, std::vector<int> &keys)
-{
-    switch (game.state) {
-    case GameState::Menu: keys.push_back(KEY_ENTER); break;
-    case GameState::Playing: test::AutopilotKeys(game, dt, keys); break;
-    case GameState::GameOver: keys.push_back(KEY_R); break;
-    }
-    return true;
 }
 
 void BM_RunningFrame(benchmark::State &state)
@@ -83,10 +72,7 @@ int main(int argc, char **argv)
     // The sounds load from the repository, as when the game is started there.
     std::filesystem::current_path(VORLINGO_SOURCE_DIR);
     SetTraceLogLevel(LOG_WARNING);
-    game.Init();   // ends the program when there is no display
-    SetTargetFPS(0);
-    pt::SetFixedFrameTime(dt);
-    pt::SetKeyDriver(DriveKeys);
+    test::StartPlaying(game, dt);   // ends the program when there is no display
     // Into a run and a second along it, so the field is full and the chain settled.
     for (int i = 0; i < 61; i++) {
         game.Update();

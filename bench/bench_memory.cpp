@@ -54,10 +54,8 @@ int main()
             if (played == runningPasses) return false;
             if (seen != GameState::Playing) runs++;
             played++;
-            test::AutopilotKeys(game, dt, keys);
-        } else {
-            keys.push_back(game.state == GameState::Menu ? KEY_ENTER : KEY_R);
         }
+        test::KeepPlaying(game, dt, keys);
         seen = game.state;
         return true;
     });

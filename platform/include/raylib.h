@@ -299,7 +299,7 @@ RLAPI bool IsKeyUp(int key);
 RLAPI void SetTraceLogLevel(int logLevel);
 RLAPI void TraceLog(int logLevel, const char *text, ...);
 
-/* ---- Random values (image.cpp): the layer's own generator, never the C library's --- */
+/* ---- Random values (random.cpp): the layer's own generator, never the C library's -- */
 RLAPI void SetRandomSeed(unsigned int seed);
 RLAPI int GetRandomValue(int min, int max);   /* both bounds included */
 

@@ -1,7 +1,9 @@
 /* rlgl, raylib 5.0's immediate-mode layer: the subset Vorlingo uses.
  *
- * Vertices go into one preallocated batch that is drawn when the texture or
- * the primitive mode changes, when it is full, and at the end of the frame.
+ * Vertices go into one preallocated batch, drawn only when it must be: a second
+ * texture, a full buffer, the end of the frame (platform/README.md lists every
+ * case). Every primitive becomes triangles there, so a change of primitive mode
+ * does not draw the batch.
  * rlBegin(RL_QUADS) takes four vertices per quad, counter-clockwise from the front.
  */
 #ifndef RLGL_H

@@ -101,8 +101,8 @@ struct Batch {
     int count = 0;   // vertices waiting in `vertices`
     GLuint texture = 0;   // the real texture the batch uses; 0 while it has none
     bool anyTextured = false, anyPlain = false, anyTinted = false;
-    bool blend = false;   // some vertex of the batch may be translucent
-    bool blending = true;   // GL_BLEND as last set
+    bool drawBlended = false;   // some vertex or the texture of the batch may be translucent
+    bool glBlendEnabled = true;   // GL_BLEND as last set
     int drawCalls = 0, lastFrameDrawCalls = 0;
 
     Mat mvp{};
@@ -258,15 +258,15 @@ bool Tinted(const Vertex &v) { return (v.r & v.g & v.b & v.a) != 255; }
 Vertex *Reserve(int n, bool translucent, bool tinted)
 {
     bool textured = batch.selected != 0 && batch.selected != batch.white;
-    bool blend = translucent || (textured && !Opaque(batch.selected));
-    if (batch.count > 0 && ((textured && batch.texture && batch.texture != batch.selected) || blend != batch.blend ||
-                            batch.count + n > capacity))
+    bool drawBlended = translucent || (textured && !Opaque(batch.selected));
+    if (batch.count > 0 && ((textured && batch.texture && batch.texture != batch.selected) ||
+                            drawBlended != batch.drawBlended || batch.count + n > capacity))
         rlp::BatchFlush();
     if (textured) batch.texture = batch.selected;
     batch.anyTextured |= textured;
     batch.anyPlain |= !textured;
     batch.anyTinted |= tinted;
-    batch.blend = blend;
+    batch.drawBlended = drawBlended;
     Vertex *out = batch.vertices.get() + batch.count;
     batch.count += n;
     return out;
@@ -401,7 +401,7 @@ bool BatchInit()
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
 
     glEnable(GL_BLEND);
-    batch.blending = true;
+    batch.glBlendEnabled = true;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
@@ -444,9 +444,9 @@ void BatchFlush()
         glBufferSubData(GL_ARRAY_BUFFER, 0, batch.count * sizeof(Vertex), batch.vertices.get());
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, batch.texture ? batch.texture : batch.white);
-        if (batch.blend != batch.blending) {
-            batch.blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
-            batch.blending = batch.blend;
+        if (batch.drawBlended != batch.glBlendEnabled) {
+            batch.drawBlended ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            batch.glBlendEnabled = batch.drawBlended;
         }
         glDrawArrays(GL_TRIANGLES, 0, batch.count);
         batch.drawCalls++;

@@ -39,6 +39,7 @@ struct FrameClock {
     int frameCounter = 0;
     float recentFrameTimes[fpsWindow] = {};
     int recentCount = 0, recentNext = 0;
+    pt::FrameWait lastWait{};   // for the test facility
 };
 
 struct Core {
@@ -141,6 +142,8 @@ void ResetInput()
 }   // namespace rlp
 
 int pt::FrameCount() { return core.timing.frameCounter; }
+
+pt::FrameWait pt::LastFrameWait() { return core.timing.lastWait; }
 
 void pt::InjectKeyEvent(int key, int action) { rlp::KeyEvent(key, action); }
 
@@ -250,8 +253,11 @@ void EndDrawing()
     if (!core.window.handle) return;
 
     glfwSwapBuffers(core.window.handle);
-    bool paced = core.timing.targetFrameTime > 0 && rlp::FixedFrameTime() <= 0;
-    rlp::BackendWaitFrame(paced ? core.timing.previousFrameEnd + core.timing.targetFrameTime : 0);
+    const bool paced = core.timing.targetFrameTime > 0 && rlp::FixedFrameTime() <= 0;
+    const double deadline = paced ? core.timing.previousFrameEnd + core.timing.targetFrameTime : 0;
+    core.timing.lastWait = {core.timing.previousFrameEnd - core.timing.origin,
+                            paced ? deadline - core.timing.origin : 0};
+    rlp::BackendWaitFrame(deadline);
     // The frame ends when the wait does; the poll belongs to the next one's work. Polling
     // after the wait, not before it, lets the next update see keys that came during the wait.
     double now = glfwGetTime();

@@ -1,52 +1,11 @@
-// Images in CPU memory (RGBA8 only) and the layer's random generator.
+// Images in CPU memory (RGBA8 only).
 #include "internal.h"
 
-#include <chrono>
 #include <cmath>
-#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-// xoshiro128**: small, fast and ours, so the C library's random sequence stays
-// the game's alone.
-struct Generator {
-    uint32_t state[4] = {0x9e3779b9u, 0x243f6a88u, 0xb7e15162u, 0x85a308d3u};
-};
-
-Generator generator;
-
-uint32_t Rotl(uint32_t v, int k) { return (v << k) | (v >> (32 - k)); }
-
-uint32_t NextRandom()
-{
-    uint32_t *s = generator.state;
-    const uint32_t result = Rotl(s[1] * 5, 7) * 9;
-    const uint32_t t = s[1] << 9;
-    s[2] ^= s[0];
-    s[3] ^= s[1];
-    s[1] ^= s[2];
-    s[0] ^= s[3];
-    s[2] ^= t;
-    s[3] = Rotl(s[3], 11);
-    return result;
-}
-
-// A splitmix-style mixer spreads one seed over the state. Its finaliser is a
-// bijection fed four distinct inputs, so at most one word is zero and the state
-// is never the all-zero one that xoshiro cannot leave.
-void Seed(uint64_t seed)
-{
-    uint32_t x = static_cast<uint32_t>(seed ^ (seed >> 32));
-    for (uint32_t &word : generator.state) {
-        x += 0x9e3779b9u;
-        uint32_t z = x;
-        z = (z ^ (z >> 16)) * 0x85ebca6bu;
-        z = (z ^ (z >> 13)) * 0xc2b2ae35u;
-        word = z ^ (z >> 16);
-    }
-}
 
 // Non-positive sizes give an empty image rather than a wrapped-around allocation.
 Image AllocImage(int width, int height)
@@ -74,33 +33,6 @@ bool IsUsable(const Image &image)
 size_t PixelCount(const Image &image) { return static_cast<size_t>(image.width) * static_cast<size_t>(image.height); }
 
 }   // namespace
-
-// ---- Random values ----------------------------------------------------------------
-
-void SetRandomSeed(unsigned int seed) { Seed(seed); }
-
-int GetRandomValue(int min, int max)
-{
-    if (min > max) {
-        const int t = min;
-        min = max;
-        max = t;
-    }
-    const uint64_t range = static_cast<uint64_t>(static_cast<int64_t>(max) - min) + 1;
-    // Scaling by multiplication avoids the low-bit bias of a plain modulo.
-    const uint64_t offset = (static_cast<uint64_t>(NextRandom()) * range) >> 32;
-    return static_cast<int>(static_cast<int64_t>(min) + static_cast<int64_t>(offset));
-}
-
-namespace rlp {
-
-void SeedRandomFromClock()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    Seed(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
-}
-
-}   // namespace rlp
 
 // ---- Generation ----------------------------------------------------------------------
 

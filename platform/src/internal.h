@@ -9,6 +9,7 @@
 #include <vector>
 
 struct GLFWwindow;
+struct GifColorType;
 
 namespace rlp {
 
@@ -83,15 +84,29 @@ void FontShutdown();
 // Left Ctrl+F12, and a running recording's work for the frame.
 void CaptureEndFrame();
 
-// ---- desktop/capture.cpp, web/capture.cpp: what a capture does on each backend -----------
+// ---- desktop/screenshot.cpp and desktop/gif_recording.cpp, web/capture.cpp: what a capture
+// does on each backend --------------------------------------------------------------------------
 void SaveScreenshot(const char *fileName);   // the frame drawn so far, under a base name
 void SaveNumberedScreenshot();   // the same, under the next screenshotNNN.png
 void ToggleRecording();   // Left Ctrl+F12: starts or stops a GIF recording
 void RecordFrame();   // a running recording's work for the frame just drawn
 void CaptureClose();   // finishes a recording still running at CloseWindow
 
-// ---- image.cpp ------------------------------------------------------------------------
+// ---- random.cpp -----------------------------------------------------------------------
 void SeedRandomFromClock();
+
+// ---- desktop/claim_file.cpp ----------------------------------------------------------------
+// Creates the file only if nothing, not even a link, stands at the name yet, then runs the
+// capture name hook; -1 with errno set otherwise. Everything written later goes through this
+// descriptor: the name may be swapped for a link by then.
+int ClaimFile(const char *fileName);
+// Claims the lowest free name of a numbered series (`pattern` has one %03i) into `name`.
+int ClaimNumbered(const char *pattern, char (&name)[32]);
+
+// ---- desktop/quantise.cpp ------------------------------------------------------------------
+// Reduces a frame as GL reads it back (BGRA, bottom row first) to at most 256 colours: fills
+// `palette` and `indices` (one a pixel, top row first); returns the palette's size.
+int QuantiseFrame(const unsigned char *bgra, int width, int height, GifColorType *palette, unsigned char *indices);
 
 // ---- desktop/png.cpp ---------------------------------------------------------------------
 // Writes RGBA8 pixels (top row first) as a PNG onto the descriptor and closes

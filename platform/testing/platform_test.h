@@ -51,6 +51,15 @@ void Reset();
 // Number of EndDrawing calls since InitWindow.
 int FrameCount();
 
+// What the last EndDrawing asked of its frame wait, in GetTime()'s seconds: the
+// start of the frame it ended (where the frame before ended) and the deadline
+// it waited for, 0 when it did not wait (no target, or a fixed frame time).
+struct FrameWait {
+    double frameStart = 0;
+    double deadline = 0;
+};
+FrameWait LastFrameWait();
+
 // Called inside EndDrawing with the index of the frame just drawn (0-based),
 // after everything of that frame is on the back buffer and before it is
 // presented: the place to read pixels back. An empty function removes it.

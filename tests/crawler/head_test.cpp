@@ -250,7 +250,71 @@ TEST_F(HeadTest, BothHeadsJumpingInOneUpdatePlayTheJumpSoundTwice)
     EXPECT_TRUE(crawler.rightHead.isJumping);
 }
 
-TEST(HeadBox, StandingSlidingAndJumping)
+void ExpectBox(const BoundingBox &got, const BoundingBox &want, const std::string &what)
+{
+    EXPECT_FLOAT_EQ(got.min.x, want.min.x) << what;
+    EXPECT_FLOAT_EQ(got.min.y, want.min.y) << what;
+    EXPECT_FLOAT_EQ(got.min.z, want.min.z) << what;
+    EXPECT_FLOAT_EQ(got.max.x, want.max.x) << what;
+    EXPECT_FLOAT_EQ(got.max.y, want.max.y) << what;
+    EXPECT_FLOAT_EQ(got.max.z, want.max.z) << what;
+}
+
+// The hit box by the game's sizes: the heads start at x 2 and -2 with their
+// centres at the ground height, 1; a head's radius, 1, is half the box's width,
+// depth and standing height, so a head on the ground reaches from y 0 to 2;
+// sliding lowers only the top, to 1.5 on the ground. Each row brings the heads
+// where they are with the crawler's own keys and steps: the lanes end at 0.1
+// and 10 for the left head, -10 and -0.1 for the right one, and a jump at steps
+// of a tenth of a second passes y 2.1, 2.8 and 3.1.
+TEST(HeadBox, WhereverTheKeysLeaveTheHeads)
+{
+    struct Case {
+        const char *name;
+        std::vector<int> keys;   // held for every update
+        int updates;
+        float dt;
+        BoundingBox left, right;
+    };
+    const BoundingBox leftStanding{{1, 0, -1}, {3, 2, 1}}, rightStanding{{-3, 0, -1}, {-1, 2, 1}};
+    const Case cases[] = {
+        {"where they start", {}, 1, 1 / 60.0f, leftStanding, rightStanding},
+        {"left head sliding", {KEY_S}, 1, 1 / 60.0f, {{1, 0, -1}, {3, 1.5f, 1}}, rightStanding},
+        {"right head sliding at its outer bound",
+         {KEY_RIGHT, KEY_DOWN},
+         1,
+         1000,
+         leftStanding,
+         {{-11, 0, -1}, {-9, 1.5f, 1}}},
+        {"left head at its outer bound, right at its inner one",
+         {KEY_A, KEY_LEFT},
+         1,
+         1000,
+         {{9, 0, -1}, {11, 2, 1}},
+         {{-1.1f, 0, -1}, {0.9f, 2, 1}}},
+        {"left head at its inner bound", {KEY_D}, 1, 1000, {{-0.9f, 0, -1}, {1.1f, 2, 1}}, rightStanding},
+        {"left head a tenth of a second into a jump", {KEY_W}, 1, 0.1f, {{1, 1.1f, -1}, {3, 3.1f, 1}}, rightStanding},
+        {"right head at the top of a jump", {KEY_UP}, 3, 0.1f, leftStanding, {{-3, 2.1f, -1}, {-1, 4.1f, 1}}},
+        // The slide is settled before the jump: this update still slides, in the air.
+        {"left head sliding into a jump", {KEY_S, KEY_W}, 1, 0.1f, {{1, 1.1f, -1}, {3, 2.6f, 1}}, rightStanding},
+    };
+    for (const Case &c : cases) {
+        pt::Reset();
+        ObstacleField field;
+        Crawler crawler;
+        for (int i = 0; i < c.updates; i++) {
+            pt::SetKeysDown(c.keys);
+            crawler.Update(c.dt, 0.0f, field);
+        }
+        ExpectBox(crawler.leftHead.GetBoundingBox(), c.left, std::string(c.name) + ", left head");
+        ExpectBox(crawler.rightHead.GetBoundingBox(), c.right, std::string(c.name) + ", right head");
+    }
+    pt::Reset();
+}
+
+// A head of any radius: half the box's width, depth and standing height, and a
+// slide lowers the top by half of it.
+TEST(HeadBox, ScalesWithTheRadius)
 {
     struct Case {
         const char *name;
@@ -260,12 +324,6 @@ TEST(HeadBox, StandingSlidingAndJumping)
         BoundingBox box;
     };
     const Case cases[] = {
-        {"standing", {2, 1, 0}, 1, false, {{1, 0, -1}, {3, 2, 1}}},
-        {"sliding", {2, 1, 0}, 1, true, {{1, 0, -1}, {3, 1.5f, 1}}},
-        {"right lane, standing", {-7.5f, 1, 0}, 1, false, {{-8.5f, 0, -1}, {-6.5f, 2, 1}}},
-        {"right lane, sliding", {-7.5f, 1, 0}, 1, true, {{-8.5f, 0, -1}, {-6.5f, 1.5f, 1}}},
-        {"in the air", {4, 3.1f, 0}, 1, false, {{3, 2.1f, -1}, {5, 4.1f, 1}}},
-        // The box and the lowered top scale with the radius.
         {"half radius, standing", {2, 1, 0}, 0.5f, false, {{1.5f, 0.5f, -0.5f}, {2.5f, 1.5f, 0.5f}}},
         {"double radius, sliding", {-3, 2, 0}, 2, true, {{-5, 0, -2}, {-1, 3, 2}}},
     };
@@ -274,28 +332,8 @@ TEST(HeadBox, StandingSlidingAndJumping)
         head.position = c.position;
         head.radius = c.radius;
         head.isSliding = c.sliding;
-        const BoundingBox b = head.GetBoundingBox();
-        EXPECT_FLOAT_EQ(b.min.x, c.box.min.x) << c.name;
-        EXPECT_FLOAT_EQ(b.min.y, c.box.min.y) << c.name;
-        EXPECT_FLOAT_EQ(b.min.z, c.box.min.z) << c.name;
-        EXPECT_FLOAT_EQ(b.max.x, c.box.max.x) << c.name;
-        EXPECT_FLOAT_EQ(b.max.y, c.box.max.y) << c.name;
-        EXPECT_FLOAT_EQ(b.max.z, c.box.max.z) << c.name;
+        ExpectBox(head.GetBoundingBox(), c.box, c.name);
     }
-}
-
-TEST(HeadBox, ComesFromTheHeadsAsTheKeysLeaveThem)
-{
-    pt::Reset();
-    ObstacleField field;
-    Crawler crawler;
-    pt::SetKeysDown({KEY_S});
-    crawler.Update(1.0f / 60.0f, 0.0f, field);
-    const BoundingBox left = crawler.leftHead.GetBoundingBox();
-    const BoundingBox right = crawler.rightHead.GetBoundingBox();
-    EXPECT_FLOAT_EQ(left.max.y, 1.5f);
-    EXPECT_FLOAT_EQ(right.max.y, 2.0f);
-    pt::Reset();
 }
 
 }   // namespace

@@ -15,33 +15,27 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// About a second of the title screen, after the first frames have carried the
-// start-up, shows sixty frames a second, none of them ending early. The window
-// is small so that a frame's work stays far inside its sixtieth on a busy
-// machine: what is measured is the pacing, not how fast this machine draws
-// (bench/ does that). A game that does not pace itself draws this title in
-// about a millisecond; on a machine too slow for that, its frames would still
-// not all last a sixtieth and come to sixty a second.
-TEST(Pacing, TheTitleScreenShowsSixtyFramesASecond)
+// The title screen asks every frame's wait for the rest of a sixtieth of a
+// second from the frame's start, and so never runs faster than sixty frames a
+// second. A game that does not pace itself draws this title in about a
+// millisecond. Nothing here bounds how much slower than sixty a busy machine
+// makes it, which is not the game's doing.
+TEST(Pacing, TheTitleScreenNeverRunsFasterThanSixtyFramesASecond)
 {
-    constexpr int settling = 10;
-    constexpr float target = 1 / 60.0f;
-    Clock::time_point first, last;
-    int frames = 0;
+    constexpr int settling = 10, measured = 30;
+    constexpr double target = 1 / 60.0;
+    std::vector<pt::FrameWait> waits;
     float shortest = 1;
-    bool measured = false;
+    Clock::time_point first, last;
     pt::SetFrameHook([&](int frame) {
         if (frame < settling) return;
         last = Clock::now();
-        if (frame == settling) {
-            first = last;
-            return;
-        }
-        frames++;
+        if (frame == settling) first = last;
+        // The wait this frame's start came out of, and the frame before it.
+        waits.push_back(pt::LastFrameWait());
         shortest = std::min(shortest, GetFrameTime());
-        measured = last - first >= std::chrono::seconds(1);
     });
-    pt::SetKeyDriver([&measured](int, std::vector<int> &) { return !measured; });
+    pt::SetKeyDriver([](int pass, std::vector<int> &) { return pass <= settling + measured; });
 
     Game game;
     game.screenWidth = 320;
@@ -49,10 +43,14 @@ TEST(Pacing, TheTitleScreenShowsSixtyFramesASecond)
     EXPECT_EQ(PlayGame(game), 0);
     pt::Reset();
 
-    ASSERT_TRUE(measured);
-    const double fps = frames / std::chrono::duration<double>(last - first).count();
-    EXPECT_NEAR(fps, 60, 3);
-    EXPECT_GE(shortest, target - 1e-4f) << "a paced frame never ends before its sixtieth";
+    ASSERT_EQ(waits.size(), std::size_t(measured + 1));
+    for (const pt::FrameWait &wait : waits)
+        ASSERT_NEAR(wait.deadline - wait.frameStart, target, 1e-9) << "the wait's deadline, from its frame's start";
+    EXPECT_GE(shortest, float(target) - 1e-4f) << "a paced frame never ends before its sixtieth";
+    // Each frame lasts at least its sixtieth, so the frames between the first
+    // and the last hook, all but the last whole, take at least this long.
+    const double seconds = std::chrono::duration<double>(last - first).count();
+    EXPECT_GE(seconds, (measured - 1) * target) << measured / seconds << " frames a second";
 }
 
 }   // namespace

@@ -3,6 +3,7 @@
 #include "crawler/crawler.h"
 #include "game/game.h"
 #include "obstacles/obstacle_field.h"
+#include "platform_test.h"
 #include "raylib.h"
 
 #include <cmath>
@@ -98,6 +99,26 @@ void AutopilotKeys(const Game &game, float dt, std::vector<int> &keys)
     const float inner = 1.0f + 2 * margin;
     Drive(game.crawler->leftHead, {KEY_A, KEY_D, KEY_W, KEY_S, inner, 10.0f}, game, dt, keys);
     Drive(game.crawler->rightHead, {KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, -10.0f, -inner}, game, dt, keys);
+}
+
+void KeepPlaying(const Game &game, float dt, std::vector<int> &keys)
+{
+    switch (game.state) {
+    case GameState::Menu: keys.push_back(KEY_ENTER); break;
+    case GameState::Playing: AutopilotKeys(game, dt, keys); break;
+    case GameState::GameOver: keys.push_back(KEY_R); break;
+    }
+}
+
+void StartPlaying(Game &game, float dt)
+{
+    game.Init();
+    SetTargetFPS(0);
+    pt::SetFixedFrameTime(dt);
+    pt::SetKeyDriver([&game, dt](int, std::vector<int> &keys) {
+        KeepPlaying(game, dt, keys);
+        return true;
+    });
 }
 
 }   // namespace test

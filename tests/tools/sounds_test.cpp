@@ -1,5 +1,5 @@
-// The committed sound effects: the sound tool's own output, byte for byte, and
-// files the game can load and play without clicks.
+// The committed sound effects: what the sound tool makes, to the ear, and files
+// the game can load and play without clicks.
 #include "raylib.h"
 #include "test_support.h"
 
@@ -10,8 +10,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -29,10 +27,23 @@ std::filesystem::path Committed(const Effect &effect)
     return test::SourceDir() / "assets/sounds" / (std::string(effect.name) + ".wav");
 }
 
-std::string Bytes(const std::filesystem::path &path)
+struct Samples {
+    SF_INFO info{};
+    std::vector<short> samples;
+};
+
+Samples Read(const std::filesystem::path &path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    Samples read;
+    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &read.info);
+    if (!file) {
+        ADD_FAILURE() << path << ": " << sf_strerror(nullptr);
+        return read;
+    }
+    read.samples.resize(static_cast<size_t>(read.info.frames * read.info.channels));
+    read.samples.resize(static_cast<size_t>(sf_read_short(file, read.samples.data(), sf_count_t(read.samples.size()))));
+    sf_close(file);
+    return read;
 }
 
 int RunTool(const std::string &arguments)
@@ -40,16 +51,29 @@ int RunTool(const std::string &arguments)
     return std::system((std::string(VORLINGO_MAKE_SOUNDS) + " " + arguments + " >/dev/null 2>&1").c_str());
 }
 
-TEST(Sounds, CommittedFilesAreWhatTheToolMakes)
+// The tool's floating-point synthesis may round a sample the other way under
+// another maths library, so the committed files are compared with its output
+// as a listener would: the same format and length, and every sample within a
+// thousandth of full scale (60 dB down), far below anything heard, and far
+// below what a changed pitch, length, envelope or level of an effect makes.
+TEST(Sounds, CommittedFilesSoundAsTheToolMakesThem)
 {
+    constexpr int tolerance = 32768 / 1000;
     test::ScratchDir scratch;
     ASSERT_EQ(RunTool(scratch.path().string()), 0);
     for (const Effect &effect : effects) {
         SCOPED_TRACE(effect.name);
-        std::string made = Bytes(scratch.path() / (std::string(effect.name) + ".wav"));
-        std::string committed = Bytes(Committed(effect));
-        ASSERT_FALSE(made.empty());
-        EXPECT_TRUE(made == committed) << "rerun tools/make_sounds to refresh assets/sounds/";
+        const Samples made = Read(scratch.path() / (std::string(effect.name) + ".wav"));
+        const Samples committed = Read(Committed(effect));
+        ASSERT_FALSE(made.samples.empty());
+        EXPECT_EQ(made.info.format, committed.info.format);
+        EXPECT_EQ(made.info.channels, committed.info.channels);
+        EXPECT_EQ(made.info.samplerate, committed.info.samplerate);
+        ASSERT_EQ(made.samples.size(), committed.samples.size()) << "rerun tools/make_sounds to refresh assets/sounds/";
+        int worst = 0;
+        for (size_t i = 0; i < made.samples.size(); i++)
+            worst = std::max(worst, std::abs(made.samples[i] - committed.samples[i]));
+        EXPECT_LE(worst, tolerance) << "rerun tools/make_sounds to refresh assets/sounds/";
     }
 }
 
@@ -68,12 +92,8 @@ TEST(Sounds, EachEffectIsShortCleanAndLoads)
     for (const Effect &effect : effects) {
         SCOPED_TRACE(effect.name);
         std::string path = Committed(effect).string();
-        SF_INFO info{};
-        SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
-        ASSERT_NE(file, nullptr) << sf_strerror(nullptr);
-        std::vector<short> samples(static_cast<size_t>(info.frames));
-        samples.resize(static_cast<size_t>(sf_readf_short(file, samples.data(), info.frames)));
-        sf_close(file);
+        const auto [info, samples] = Read(path);
+        ASSERT_FALSE(samples.empty());
         EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         EXPECT_EQ(info.channels, 1);
         EXPECT_EQ(info.samplerate, 44100);
