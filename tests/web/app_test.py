@@ -18,8 +18,8 @@ import tempfile
 
 from selenium.webdriver.common.keys import Keys
 
-from tests.web.driver import START, Browser, EngineTest, Server, assert_title, built, edit, main, only, page_copy, \
-    write_worker
+from tests.web.driver import (PACE, START, Browser, EngineTest, Server, assert_title, built, edit, main, only,
+                              page_copy, write_worker)
 
 PATH = '/games/vorlingo/'   # the folder each class serves its copy from
 
@@ -35,7 +35,7 @@ class PageCopy(EngineTest):
         # In a folder of the served tree, as a static host may put it.
         cls.served = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-served-'))
         cls.addClassCleanup(shutil.rmtree, cls.served, ignore_errors=True)
-        cls.page = page_copy(cls.build, cls.served / PATH.strip('/'))
+        cls.page = page_copy(cls.build, cls.served / PATH.strip('/'), PACE)
         cls.server = Server(cls.served)
         cls.addClassCleanup(cls.server.close)
         cls.url = cls.server.url + PATH.lstrip('/')

@@ -15,17 +15,17 @@ without the packed data, and check that a normal load asks for nothing that
 fails. A browser without WebGL 2 gets a message. driver.py drives the browser;
 page_hooks.js watches the page from outside.
 """
+import pathlib
 import shutil
 import struct
 import tempfile
 import time
-import pathlib
 
 from selenium.webdriver.common.keys import Keys
 
-from tests.web.driver import (BLACK, BLUE, HEIGHT, HIT, JUMP, PAD_KEYS, RED, SKYBLUE, START, VIOLET, WIDTH, Browser,
-                              EngineTest, Picture, Server, assert_centred, assert_rows, assert_title, centre_x, main,
-                              only, page_copy)
+from tests.web.driver import (BLACK, BLUE, HEIGHT, HIT, JUMP, PACE, PAD_KEYS, RED, SKYBLUE, START, VIOLET, WIDTH,
+                              Browser, EngineTest, Picture, Server, assert_centred, assert_rows, assert_title, centre_x,
+                              main, only, page_copy)
 
 TOUCH_ENGINES = only(('chromium', 'firefox'), 'WebKitWebDriver delivers touch actions as a mouse, and has no '
                                               'touch screen to emulate')
@@ -37,7 +37,7 @@ first_run_seconds = {}   # load -> seconds from the start sound to the hit sound
 
 def setUpModule():
     global SERVER
-    SERVER = Server(page_copy(EngineTest.build, pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))))
+    SERVER = Server(page_copy(EngineTest.build, pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-')), PACE))
 
 
 def tearDownModule():
@@ -194,7 +194,8 @@ class LoadWithoutJumpSound(PageLoad):
         self.assertEqual(browser.seen('yields'), frames, 'the game drew frames while paused')
         self.assertEqual(browser.sounds(HIT), [], 'the run ended while paused')
         # The first frame after the pause is an ordinary one: the run goes on.
-        # Five seconds counted there would take the crawler some 80 units on at once.
+        # Five seconds counted there (five at the page's pace) would take the
+        # crawler some 20 units on at once.
         pictures = browser.run('vorlingoSeen.pictureWanted = true; return vorlingoSeen.pictures.length')
         browser.tap_key(Keys.SHIFT)
         browser.until('vorlingoSeen.pictures.length', lambda n: n > pictures)
@@ -204,7 +205,7 @@ class LoadWithoutJumpSound(PageLoad):
         hit = browser.until_sounds(HIT, 1, timeout=120)[0]
         times = browser.seen('yieldTimes')
         paused = max(b - a for a, b in zip(times, times[1:]) if started < a < hit)
-        self.assertGreater(paused, 5000, 'no frame gap where the page was hidden')
+        self.assertGreater(paused, 5000 * PACE, 'no frame gap where the page was hidden')
         seconds = (hit - started - paused) / 1000
         if 'first' not in first_run_seconds:
             self.skipTest('the first load did not get as far')
@@ -348,7 +349,7 @@ class Loading(EngineTest):
         self.browser.load(server.url)
         asked = dict(server.requests)
         self.assertEqual({path: status for path, status in asked.items() if status >= 400}, {})
-        for name in 'index.html', 'vorlingo.js', 'vorlingo.wasm', 'vorlingo.data':
+        for name in '', 'vorlingo.js', 'vorlingo.wasm', 'vorlingo.data':   # the page, and the game's files
             self.assertIn('/' + name, asked)
 
     def test_without_the_packed_data_the_page_says_so_and_what_to_do(self):

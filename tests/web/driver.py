@@ -17,10 +17,10 @@ import base64
 import functools
 import http.server
 import pathlib
+import os
 import re
 import shutil
 import signal
-import os
 import subprocess
 import tempfile
 import threading
@@ -42,6 +42,9 @@ ROOT = HERE.parent.parent
 HOOKS = HERE / 'page_hooks.js'
 ENGINES = ('chromium', 'firefox', 'webkit')
 WIDTH, HEIGHT = 1280, 720
+# The tests' pace of the game's clock against the wall's: a quarter, so that a
+# first run of a second, which a test must act within, lasts four.
+PACE = 0.25
 
 SKYBLUE = (102, 191, 255)
 DARKBLUE = (0, 82, 172)
@@ -96,18 +99,19 @@ def edit(path, old, new):
     path.write_text(text.replace(old, new, 1))
 
 
-def page_copy(page, folder):
+def page_copy(page, folder, pace=1):
     """Copies the built page into `folder` with page_hooks.js loaded before
     anything of the page's own, and writes its worker anew: the copy is a whole
-    build of its own, offline included. Returns the folder."""
+    build of its own, offline included. The copy's clock runs at `pace` times
+    the wall's (page_hooks.js). Returns the folder."""
     folder.mkdir(parents=True, exist_ok=True)
     for name in built(page)[1] + ['sw.js']:
         (folder / name).parent.mkdir(parents=True, exist_ok=True)
         shutil.copy(page / name, folder / name)
     shutil.copy(HOOKS, folder / HOOKS.name)
     index = folder / 'index.html'
-    index.write_text(re.sub(r'<head[^>]*>', lambda head: f'{head[0]}\n<script src="{HOOKS.name}"></script>',
-                            index.read_text(), count=1))
+    hooks = f'<script src="{HOOKS.name}" data-pace="{pace}"></script>'
+    index.write_text(re.sub(r'<head[^>]*>', lambda head: f'{head[0]}\n{hooks}', index.read_text(), count=1))
     write_worker(folder)
     return folder
 
@@ -272,15 +276,16 @@ def chromium(folder, downloads, touch, webgl2, size):
 
 
 def webkit(folder, downloads, touch, webgl2, size):
-    """MiniBrowser under the caller's X display. Its home is a fresh folder,
-    where it keeps what it keeps and saves downloads: there, the downloads folder."""
+    """MiniBrowser under the caller's X display. It saves a download into its
+    home, here the downloads folder, and keeps what else it keeps in the
+    browser's fresh folder."""
     options = WebKitOptions()
     options.binary_location = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
     options.add_argument('--automation')
     if not webgl2:
         options.add_argument('--enable-webgl=false')
-    home = {'HOME': str(folder), 'XDG_DOWNLOAD_DIR': str(downloads), 'XDG_CONFIG_HOME': str(folder / 'config'),
-            'XDG_CACHE_HOME': str(folder / 'cache'), 'XDG_DATA_HOME': str(folder / 'data')}
+    home = {'HOME': str(downloads), 'XDG_CONFIG_HOME': str(folder / 'config'), 'XDG_CACHE_HOME': str(folder / 'cache'),
+            'XDG_DATA_HOME': str(folder / 'data')}
     browser = Classic(WebKitService('/usr/bin/WebKitWebDriver', env=dict(os.environ, **home)),
                       lambda service: service.start() or webdriver.Remote(service.service_url, options=options),
                       # A tab opened here stays behind the page, hidden, whatever is switched to.
@@ -407,8 +412,8 @@ class Browser:
 
     def frames(self, count):
         """Lets the game draw `count` more frames."""
-        target = self.seen('yields') + count
-        self.until('vorlingoSeen.yields', lambda n: n >= target)
+        target = self.seen('drawnTimes.length') + count
+        self.until('vorlingoSeen.drawnTimes.length', lambda n: n >= target)
 
     def screenshot(self):
         """The browser's own PNG of what the page shows."""

@@ -46,10 +46,14 @@
 
   // Reading a frame back holds the page up for a while. The page's clock leaves
   // that time out, so the game, whose frame times come from it, plays on as if
-  // unwatched; the times kept here come from it too.
+  // unwatched; the times kept here come from it too. A copy of the page for
+  // tests also runs that clock slower than the wall's (data-pace on this
+  // script): a test's round trips to the browser, slow on a busy machine, then
+  // cost the game less of its time, while the game plays as it always does.
+  const pace = Number(document.currentScript.dataset.pace || 1);
   const clock = performance.now.bind(performance);
   let unseen = 0;
-  performance.now = () => clock() - unseen;
+  performance.now = () => (clock() - unseen) * pace;
 
   // The game calls requestAnimationFrame right after drawing a frame, before the
   // browser presents (and clears) it: the only moment its pixels can be read.
