@@ -267,12 +267,14 @@ def chromium(folder, downloads, touch, webgl2, size):
     for flag in CHROMIUM_FLAGS + ['--window-size=%d,%d' % size, f'--user-data-dir={folder}'] + \
             ([] if webgl2 else ['--disable-webgl2']):
         options.add_argument(flag)
-    browser = Classic(ChromiumService('/usr/bin/chromedriver'),
-                      lambda service: webdriver.Chrome(service=service, options=options))
-    browser.driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': str(downloads)})
-    if touch:
-        browser.driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
-    return browser
+
+    def start(service):
+        driver = webdriver.Chrome(service=service, options=options)
+        driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': str(downloads)})
+        if touch:
+            driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+        return driver
+    return Classic(ChromiumService('/usr/bin/chromedriver'), start)
 
 
 def webkit(folder, downloads, touch, webgl2, size):
@@ -286,19 +288,17 @@ def webkit(folder, downloads, touch, webgl2, size):
         options.add_argument('--enable-webgl=false')
     home = {'HOME': str(downloads), 'XDG_CONFIG_HOME': str(folder / 'config'), 'XDG_CACHE_HOME': str(folder / 'cache'),
             'XDG_DATA_HOME': str(folder / 'data')}
-    browser = Classic(WebKitService('/usr/bin/WebKitWebDriver', env=dict(os.environ, **home)),
-                      lambda service: service.start() or webdriver.Remote(service.service_url, options=options),
-                      # A tab opened here stays behind the page, hidden, whatever is switched to.
-                      tabs='window')
-    browser.driver.set_window_rect(0, 0, *size)
-    return browser
+
+    def start(service):
+        service.start()
+        driver = webdriver.Remote(service.service_url, options=options)
+        driver.set_window_rect(0, 0, *size)
+        return driver
+    # A tab opened here stays behind the page, hidden, whatever is switched to.
+    return Classic(WebKitService('/usr/bin/WebKitWebDriver', env=dict(os.environ, **home)), start, tabs='window')
 
 
-def firefox(folder, downloads, touch, webgl2, size):
-    return Firefox(downloads, touch, webgl2, size)
-
-
-LAUNCH = {'chromium': chromium, 'firefox': firefox, 'webkit': webkit}
+LAUNCH = {'chromium': chromium, 'firefox': Firefox, 'webkit': webkit}
 
 
 # ---- What a test asks of the page ----------------------------------------------
@@ -598,7 +598,7 @@ class EngineTest(unittest.TestCase):
     engine = build = None
 
     def setUp(self):
-        for marked in (type(self), getattr(self, self._testMethodName)):
+        for marked in (type(self), getattr(self, self.id().rsplit('.', 1)[1])):
             if self.engine not in getattr(marked, 'engines', ENGINES):
                 self.skipTest(f'{self.engine}: {marked.missing}')
 

@@ -8,10 +8,8 @@ import base64
 import json
 import os
 import re
-import shutil
 import signal
 import subprocess
-import tempfile
 import threading
 
 import websockets
@@ -85,18 +83,20 @@ class CommandError(Exception):
 
 
 class Firefox:
-    """One Firefox with one BiDi session; commands go to the current tab."""
+    """One Firefox with one BiDi session, its profile in `folder` (the caller's,
+    fresh); commands go to the current tab."""
 
-    def __init__(self, downloads, touch, webgl2, size):
-        self.profile = tempfile.mkdtemp(prefix='vorlingo-firefox-')
+    def __init__(self, folder, downloads, touch, webgl2, size):
+        profile = folder / 'profile'
+        profile.mkdir()
         preferences = dict(QUIET, **(TOUCH if touch else {}))
         preferences.update({'browser.download.dir': str(downloads), 'webgl.enable-webgl2': webgl2})
-        with open(os.path.join(self.profile, 'user.js'), 'w') as prefs:
+        with open(profile / 'user.js', 'w') as prefs:
             prefs.writelines(f'user_pref({json.dumps(k)}, {json.dumps(v)});\n' for k, v in preferences.items())
         # A process group of its own, so that quitting ends all it started.
         self.process = subprocess.Popen(
             ['/usr/bin/firefox-esr', '--headless', '--no-remote', '--remote-debugging-port=0',
-             '--profile', self.profile, '--window-size', '%d,%d' % size],
+             '--profile', str(profile), '--window-size', '%d,%d' % size],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
             start_new_session=True)
         self.loop = asyncio.new_event_loop()
@@ -222,4 +222,3 @@ class Firefox:
             pass
         self.process.wait()
         self.loop.call_soon_threadsafe(self.loop.stop)
-        shutil.rmtree(self.profile, ignore_errors=True)
