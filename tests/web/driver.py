@@ -16,8 +16,8 @@ import argparse
 import base64
 import functools
 import http.server
-import pathlib
 import os
+import pathlib
 import re
 import shutil
 import signal

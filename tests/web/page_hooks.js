@@ -134,8 +134,10 @@
   // calls vorlingoSeen.release(): the page then has only part of its files.
   if (new URLSearchParams(location.hash.slice(1)).has('hold')) {
     const fetchNow = window.fetch.bind(window);
+    // Named as a string, a URL or a Request, relative or not.
+    const held = resource => new URL(resource.url || String(resource), location.href).pathname.endsWith('/vorlingo.js');
     window.fetch = (resource, options) => {
-      if (String(resource) !== 'vorlingo.js') return fetchNow(resource, options);
+      if (!held(resource)) return fetchNow(resource, options);
       return new Promise(resolve => { seen.release = () => resolve(fetchNow(resource, options)); });
     };
   }
