@@ -131,7 +131,16 @@ def running(browser, server):
 def offline_title_frame(browser, server):
     """Reloads with the server stopped, the page served by its worker."""
     browser.load(server.url)
-    browser.until_controlled()
+    try:
+        browser.until_controlled()
+    except AssertionError:
+        # WebKitGTK, its first install interrupted by the reloads above, may
+        # leave the worker installing for good.
+        state = browser.run('return navigator.serviceWorker.getRegistration().then(r => r && '
+                            '[r.installing, r.waiting, r.active].map(w => w && w.state))')
+        print(f'navigation to first title frame with no network: none, the worker never took the page over '
+              f'(installing, waiting, active: {state})')
+        return
     server.close()
     times = []
     for _ in range(RELOADS):
