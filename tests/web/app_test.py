@@ -52,7 +52,12 @@ class PageCopy(EngineTest):
 
     def until_kept_alone(self):
         name = self.cache_name()
-        self.browser.until('caches.keys()', lambda names: names == [name])
+        try:
+            self.browser.until('caches.keys()', lambda names: names == [name])
+        except AssertionError as error:
+            workers = self.browser.run('return navigator.serviceWorker.getRegistration().then(r =>'
+                                       ' [r.installing, r.waiting, r.active].map(w => w && w.state))')
+            raise AssertionError(f'{error}; installing, waiting, active: {workers}') from None
         self.assert_kept_alone()
 
     def title(self):
