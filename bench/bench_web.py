@@ -1,28 +1,48 @@
-#!/usr/bin/python3
-"""The page's figures in headless Chromium on SwiftShader, at 1280 x 720.
+"""The page's figures at 1280 x 720, in each engine the tests drive.
 
-    bench/bench_web.py BUILD_WEB_DIR
+    python3 -m bench.bench_web [--engine chromium|firefox|webkit] BUILD_WEB_DIR
 
-Prints the bytes the page transfers (raw and gzipped), the time from navigation
-to the first drawn title frame (a fresh browser, then reloads, then reloads
-with no network, served by the page's service worker), and the frame rate the
-running screen holds with one frame's work time, without the touch pads and
-with them shown over the canvas, run by run in turn. The running screen is
-timed over keyless runs, Enter or R then no keys until the hit sound: each
-frame between a run's start and hit sounds is a running frame.
+Prints the bytes the page transfers (raw and gzipped), then for each engine
+(all three unless one is named), in one fresh browser: the time from
+navigation to the first drawn title frame (the fresh browser's first load,
+reloads, and reloads with the server stopped, served by the page's worker);
+the frames a "floor" page draws and the display ticks it sees when all it does
+is clear a 1280 x 720 WebGL 2 canvas each tick, the most this engine on this
+machine can give; and the game's frames drawn and display ticks a second
+while it plays, with one frame's work time, without the touch pads and with
+them shown over the canvas, run by run in turn. Play is keyless runs one after
+another, each started with Return or R: every frame between a run's start and
+hit sounds is a running frame.
+
+Each figure is one function of FIGURES, given the browser and the server.
 """
 import gzip
 import itertools
 import pathlib
+import shutil
 import statistics
-import sys
+import tempfile
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / 'tests' / 'web'))
-from page_driver import HIT, START, built, served  # noqa: E402
-from selenium.webdriver.common.action_chains import ActionChains  # noqa: E402
-from selenium.webdriver.common.keys import Keys  # noqa: E402
+from selenium.webdriver.common.keys import Keys
 
-RUNNING_SECONDS = 10   # of running screen to time
+from tests.web.driver import ENGINES, HIT, HOOKS, START, Browser, Server, arguments, built, page_copy
+
+RELOADS = 5
+SECONDS = 10   # of play or of floor to time, each
+
+FLOOR = f"""<!doctype html>
+<script src="{HOOKS.name}"></script>
+<canvas id="canvas" width="1280" height="720"></canvas>
+<script>
+  const gl = document.getElementById('canvas').getContext('webgl2', {{alpha: false}});
+  const tick = () => {{
+    gl.clearColor(0.4, 0.75, 1, 1);
+    gl.clear(gl.COLOR_BUFFER_BIT);
+    requestAnimationFrame(tick);
+  }};
+  tick();
+</script>
+"""
 
 
 def transfer(root):
@@ -35,87 +55,124 @@ def transfer(root):
     print(f'page transfer: {raw} bytes, {zipped} gzipped ({zipped / 1e6:.2f} MB; target under 1 MB)')
 
 
-RELOADS = 5
-
-
-def first_frame(browser, url):
-    browser.driver.get(url)
+def first_title_frame(browser, server):
+    browser.session.navigate(server.url)
     cold = browser.until('vorlingoSeen.firstYieldAt', lambda t: t is not None)
     warm = []
     for _ in range(RELOADS):
-        browser.driver.refresh()
+        browser.session.reload()
         warm.append(browser.until('vorlingoSeen.firstYieldAt', lambda t: t is not None))
     print(f'navigation to first title frame: {cold:.0f} ms in a fresh browser, {statistics.median(warm):.0f} ms '
           f'median of {RELOADS} reloads (target under 1000)')
 
 
-class Running:
-    """Running frames, their time and their work, summed over runs."""
+def per_second(times, since, until):
+    """Events a second among page times in (since, until], and the seconds they span."""
+    inside = [t for t in times if since < t <= until]
+    seconds = (inside[-1] - inside[0]) / 1000 if len(inside) > 1 else 0
+    return (len(inside) - 1) / seconds if seconds else 0, seconds
+
+
+def floor(browser, server):
+    browser.load(server.url + 'floor.html')
+    began = browser.seen('yieldTimes.at(-1)')
+    browser.until('vorlingoSeen.yieldTimes.at(-1)', lambda t: t - began >= SECONDS * 1000, timeout=SECONDS * 3)
+    times = browser.run('return [vorlingoSeen.drawnTimes, vorlingoSeen.yieldTimes]')
+    (frames, seconds), (ticks, _) = (per_second(t, began, float('inf')) for t in times)
+    print(f'floor page, a 1280 x 720 WebGL 2 clear each tick: {frames:.1f} frames drawn and {ticks:.1f} display '
+          f'ticks a second over {seconds:.1f} s')
+
+
+class Play:
+    """Running frames and ticks, and their time and work, summed over runs."""
 
     def __init__(self):
-        self.seconds, self.frames, self.work = 0.0, 0, []
+        self.seconds, self.frames, self.ticks, self.work = 0.0, 0, 0, []
+
+    def add(self, seen, start, hit):
+        inside = [i for i, t in enumerate(seen['yieldTimes']) if start < t <= hit]
+        drawn = [t for t in seen['drawnTimes'] if start < t <= hit]
+        if len(inside) < 2 or len(drawn) < 2:
+            return
+        self.seconds += (seen['yieldTimes'][inside[-1]] - seen['yieldTimes'][inside[0]]) / 1000
+        self.ticks += len(inside) - 1
+        self.frames += len(drawn) - 1
+        self.work += [seen['workTimes'][i - 1] for i in inside if 0 < i <= len(seen['workTimes'])]
 
     def report(self, what):
         work = sorted(self.work)
-        print(f'running screen, {what}: {self.frames / self.seconds:.1f} frames per second held over '
-              f'{self.seconds:.1f} s (target 60); one frame\'s work {statistics.median(work):.1f} ms median, '
-              f'{work[int(len(work) * 0.95)]:.1f} ms 95th')
+        print(f'running screen, {what}: {self.frames / self.seconds:.1f} frames drawn and '
+              f'{self.ticks / self.seconds:.1f} display ticks a second over {self.seconds:.1f} s (target 60); '
+              f'one frame\'s work {statistics.median(work):.1f} ms median, {work[int(len(work) * 0.95)]:.1f} ms 95th')
 
 
-def offline_first_frame(browser):
-    """Reloads with no network, the page served by its service worker."""
-    browser.until_controlled()
-    browser.offline(True)
-    times = []
-    for _ in range(RELOADS):
-        browser.driver.refresh()
-        browser.until_drawing()
-        times.append(browser.seen('firstYieldAt'))
-    browser.offline(False)
-    print(f'navigation to first title frame with no network: {statistics.median(times):.0f} ms median of {RELOADS} '
-          'reloads')
-
-
-def running_frames(browser):
-    """Frame rate and per-frame work over keyless runs, one after another, the
-    touch pads shown over the canvas in every other run, so that both halves
-    share whatever else the machine is doing."""
-    plain, padded = Running(), Running()
+def running(browser, server):
+    """Keyless runs, one after another, the touch pads shown over the canvas in
+    every other run, so that both halves share whatever else the machine does."""
+    browser.load(server.url)
+    plain, padded = Play(), Play()
     key = Keys.RETURN
     for run in itertools.count():
-        if min(plain.seconds, padded.seconds) >= RUNNING_SECONDS:
+        if min(plain.seconds, padded.seconds) >= SECONDS:
             break
         timing = padded if run % 2 else plain
-        browser.driver.execute_script("document.body.classList.toggle('touch', arguments[0])", timing is padded)
+        browser.run("document.body.classList.toggle('touch', arguments[0])", timing is padded)
         runs = len(browser.sounds(START))
-        ActionChains(browser.driver).key_down(key).perform()
-        browser.frames(2)
-        ActionChains(browser.driver).key_up(key).perform()
+        browser.hold(key, frames=2)
         key = 'r'
         browser.until_sounds(HIT, runs + 1, timeout=120)
-        start, hit = browser.sounds(START)[-1], browser.sounds(HIT)[-1]
-        times = browser.seen('yieldTimes')
-        works = browser.seen('workTimes')
-        inside = [i for i, t in enumerate(times) if start < t <= hit]
-        if len(inside) < 2:
-            continue
-        timing.seconds += (times[inside[-1]] - times[inside[0]]) / 1000
-        timing.frames += len(inside) - 1
-        timing.work += [works[i - 1] for i in inside if 0 < i <= len(works)]
+        timing.add(browser.run('return {yieldTimes: vorlingoSeen.yieldTimes, drawnTimes: vorlingoSeen.drawnTimes,'
+                               ' workTimes: vorlingoSeen.workTimes}'), browser.sounds(START)[-1],
+                   browser.sounds(HIT)[-1])
     plain.report('no pads')
     padded.report('touch pads shown')
 
 
+def offline_title_frame(browser, server):
+    """Reloads with the server stopped, the page served by its worker."""
+    browser.load(server.url)
+    try:
+        browser.until_controlled()
+    except AssertionError:
+        # WebKitGTK, its first install interrupted by the reloads above, may
+        # leave the worker installing for good.
+        state = browser.run('return navigator.serviceWorker.getRegistration().then(r => r && '
+                            '[r.installing, r.waiting, r.active].map(w => w && w.state))')
+        print(f'navigation to first title frame with no network: none, the worker never took the page over '
+              f'(installing, waiting, active: {state})')
+        return
+    server.close()
+    times = []
+    for _ in range(RELOADS):
+        browser.reload()
+        times.append(browser.seen('firstYieldAt'))
+    print(f'navigation to first title frame with no network: {statistics.median(times):.0f} ms median of {RELOADS} '
+          'reloads')
+
+
+# In this order: the first needs a fresh browser, the last stops the server.
+FIGURES = [first_title_frame, floor, running, offline_title_frame]
+
+
 def main():
-    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else 'build-web')
-    if not (root / 'sw.js').exists():
-        sys.exit(f'{root} holds no built page: run ./dev web-build first')
-    print('== bench_web: the page in headless Chromium (SwiftShader), 1280 x 720')
+    engine, root, _ = arguments('python3 -m bench.bench_web', engine_default='all')
     transfer(root)
-    with served(root) as (server, browser):
-        first_frame(browser, server.url)
-        offline_first_frame(browser)
-        running_frames(browser)
+    page = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-bench-'))
+    try:
+        page_copy(root, page)
+        (page / 'floor.html').write_text(FLOOR)
+        for engine in ENGINES if engine == 'all' else [engine]:
+            print(f'== bench_web: the page in {engine}, 1280 x 720')
+            server = Server(page)
+            browser = Browser(engine)
+            try:
+                for figure in FIGURES:
+                    figure(browser, server)
+            finally:
+                browser.quit()
+                server.close()
+    finally:
+        shutil.rmtree(page, ignore_errors=True)
 
 
 if __name__ == '__main__':

@@ -34,12 +34,19 @@ async function keep() {
 // not change builds halfway, so this worker takes over only when every page
 // of its scope has said so: the page wants a new build at its next load.
 const loaded = new Set();
+// True while the install event keeps this build's files: no taking over before.
+let keeping = false;
 
+// A worker knows its own state only through its registration (Firefox's worker
+// scope has no self.serviceWorker). Past installing it is the waiting worker or
+// the active one: one that waits moves up and takes the pages over from its
+// activate event; the active one takes them now. An active worker that sees a
+// newer one waiting leaves the pages to it.
 async function takeOver() {
   const pages = await self.clients.matchAll({type: 'window', includeUncontrolled: true});
-  if (!pages.every(page => loaded.has(page.id))) return;
-  if (self.serviceWorker.state === 'installed') await self.skipWaiting();
-  else if (self.serviceWorker.state !== 'installing') await self.clients.claim();
+  if (keeping || !pages.every(page => loaded.has(page.id))) return;
+  if (self.registration.waiting) await self.skipWaiting();
+  else await self.clients.claim();
 }
 
 async function dropOtherBuilds() {
@@ -47,7 +54,10 @@ async function dropOtherBuilds() {
     if (name.startsWith(prefix) && name !== cacheName) await caches.delete(name);
 }
 
-self.addEventListener('install', event => event.waitUntil(keep()));
+self.addEventListener('install', event => {
+  keeping = true;
+  event.waitUntil(keep().finally(() => { keeping = false; }));
+});
 self.addEventListener('activate', event => event.waitUntil(dropOtherBuilds().then(takeOver)));
 self.addEventListener('message', event => {
   if (event.data !== 'loaded') return;

@@ -1,90 +1,88 @@
-#!/usr/bin/python3
-"""The browser build in a real headless Chromium, driven through WebDriver and
-the DevTools protocol.
+"""The browser build played as a person would, in one engine.
 
-    tests/web/browser_test.py BUILD_WEB_DIR
+    python3 -m tests.web.browser_test --engine chromium|firefox|webkit BUILD_WEB_DIR
 
-Serves the built page from 127.0.0.1 and plays it as a person would, one page
-load serving several checks: the title, a run started with Enter, the first run
-ending on the game-over screen with no keys, R, a held key moving the blue head,
-keys read by their place as an AZERTY keyboard sends them, the capture keys,
+Serves a copy of the built page from 127.0.0.1 and plays it, one page load
+serving several checks: the title, a run started with Return, the first run
+ending on the game-over screen with no keys, R, keys read by their place as an
+AZERTY keyboard sends them, a held key moving the blue head, the capture keys,
 Escape, the closed page and its button. A second load, with one sound file
 taken out of the packed data, hides the page for a while in the first run
 (which then meets the same rows as in the first load, the hidden time left
 out), plays the missing sound as silence and loses focus with a key held.
-Further loads play by touch on an emulated touch screen and with a gamepad,
-load over a slow link and without the packed data, and check that a normal
-load asks for nothing that fails. A browser without WebGL 2 gets a message.
-page_driver.py drives the browser; page_hooks.js watches the page from
-outside: frames, console lines, Web Audio sources, a frame's pixels, and it
-stands in for the gamepads.
+Further loads play by touch and with a gamepad, load over a slow link and
+without the packed data, and check that a normal load asks for nothing that
+fails. A browser without WebGL 2 gets a message. driver.py drives the browser;
+page_hooks.js watches the page from outside.
 """
-import base64
 import pathlib
 import shutil
 import struct
-import sys
 import tempfile
 import time
-import unittest
 
-from selenium.webdriver.common.action_chains import ActionChains
 from selenium.webdriver.common.keys import Keys
-from selenium.webdriver.support.wait import WebDriverWait
 
-from page_driver import (BLACK, BLUE, HEIGHT, HIT, JUMP, PAD_KEYS, RED, SKYBLUE, START, VIOLET, WIDTH, Browser,
-                         Picture, Server, assert_centred, assert_rows, assert_title, centre_x)
+from tests.web.driver import (BLACK, BLUE, HEIGHT, HIT, JUMP, PACE, PAD_KEYS, RED, SKYBLUE, START, VIOLET, WIDTH,
+                              Browser, EngineTest, Picture, Server, assert_centred, assert_rows, assert_title, centre_x,
+                              main, only, page_copy)
 
-
-def displayed(driver, selector):
-    return driver.execute_script('return getComputedStyle(document.querySelector(arguments[0])).display', selector) \
-        != 'none'
-
+TOUCH_ENGINES = only(('chromium', 'firefox'), 'WebKitWebDriver delivers touch actions as a mouse, and has no '
+                                              'touch screen to emulate')
+NO_AZERTY = 'WebDriver names a key by its character alone; only the DevTools protocol sends a key whose place ' \
+            'and character disagree, as on an AZERTY keyboard'
 
 first_run_seconds = {}   # load -> seconds from the start sound to the hit sound of the keyless first run
 
 
-class PageLoad(unittest.TestCase):
+def setUpModule():
+    global SERVER
+    SERVER = Server(page_copy(EngineTest.build, pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-')), PACE))
+
+
+def tearDownModule():
+    SERVER.close()
+    shutil.rmtree(SERVER.root, ignore_errors=True)
+
+
+def displayed(browser, selector):
+    return browser.run('return getComputedStyle(document.querySelector(arguments[0])).display', selector) != 'none'
+
+
+class PageLoad(EngineTest):
     """One browser and one load of the page (plus `hash`) for all of a class's tests."""
     hash = ''
-
-    @classmethod
-    def before_load(cls):
-        """What the browser is set to before the page loads."""
+    touch = False
 
     @classmethod
     def setUpClass(cls):
-        cls.downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
-        cls.browser = Browser(cls.downloads)
-        cls.before_load()
-        cls.browser.driver.get(SERVER.url + cls.hash)
-        cls.browser.until('vorlingoSeen.yields', lambda n: n >= 3)
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.browser.quit()
-        shutil.rmtree(cls.downloads, ignore_errors=True)
+        if not cls.drives():
+            return
+        cls.browser = Browser(cls.engine, touch=cls.touch)
+        cls.addClassCleanup(cls.browser.quit)
+        cls.browser.load(SERVER.url + cls.hash)
 
 
 class FirstLoad(PageLoad):
     """The whole journey through one page load; the tests run in name order."""
 
     def test_1_page_shows_the_title_screen_ready_for_keys(self):
-        driver = self.browser.driver
-        self.assertTrue(driver.execute_script("return document.getElementById('status').hidden"),
+        browser = self.browser
+        self.assertTrue(browser.run("return document.getElementById('status').hidden"),
                         'the loading line is still showing')
-        self.assertEqual(driver.execute_script('return document.activeElement.id'), 'canvas')
-        self.assertIn('Enter', driver.find_element('id', 'controls').text)
+        self.assertEqual(browser.run('return document.activeElement.id'), 'canvas')
+        self.assertIn('Enter', browser.run("return document.getElementById('controls').innerText"))
         for touch_only in ('#pads', '#fullscreen', '#pause'):
-            self.assertFalse(displayed(driver, touch_only), f'{touch_only} shows on a desktop with a keyboard')
-        shown = driver.find_element('id', 'canvas').rect
+            self.assertFalse(displayed(browser, touch_only), f'{touch_only} shows on a desktop with a keyboard')
+        shown = browser.box('#canvas')
         self.assertAlmostEqual(shown['width'] / shown['height'], WIDTH / HEIGHT, places=2)
-        assert_title(self, self.browser.picture())
+        assert_title(self, browser.picture())
 
-    def test_2_enter_starts_a_run_with_its_sound_and_the_keyless_first_run_ends(self):
+    def test_2_return_starts_a_run_with_its_sound_and_the_keyless_first_run_ends(self):
         hud = self.browser.hold(Keys.RETURN)
         self.assertEqual(len(self.browser.sounds(START)), 1, 'the start sound did not play')
-        self.assertEqual(self.browser.seen('audio.state'), 'running', 'the first key press did not resume the audio')
+        # Resuming is asynchronous: Firefox takes a few frames.
+        self.browser.until('vorlingoSeen.audio.state', lambda state: state == 'running', timeout=5)
         score = hud.ink(BLACK, 0, 80, 0, 400)
         assert_rows(self, score, 20, 60, 'the score')
         self.assertEqual(score[0], 20, 'the score does not start at x 20')
@@ -102,65 +100,67 @@ class FirstLoad(PageLoad):
         assert_centred(self, over.ink(BLACK, middle - 20, middle + 60), 'the final score')
         self.assertIsNone(over.ink(BLUE, 0, HEIGHT), 'the world still shows on the game-over screen')
 
-    def test_3_r_starts_again_the_key_in_ws_place_jumps_and_a_held_key_moves_the_blue_head(self):
+    def test_3_r_starts_again_with_its_sound(self):
         self.browser.hold('r', frames=1)
         self.assertEqual(len(self.browser.sounds(START)), 2, 'R did not start a run with its sound')
-        # Keys count by their place: AZERTY's Z sits where W is, and reports
-        # code KeyW with key z; its W, in Z's place, does not jump.
-        self.browser.key('KeyZ', 'w', 87)
+
+    @only(('chromium',), NO_AZERTY)
+    def test_4_keys_count_by_their_place_on_an_azerty_keyboard(self):
+        # AZERTY's Z sits where W is, and reports code KeyW with key z; its W,
+        # in Z's place, does not jump.
+        self.browser.cdp_key('KeyZ', 'w', 87)
         self.assertEqual(self.browser.sounds(JUMP), [], 'the key in Z\'s place jumped')
-        self.browser.key('KeyW', 'z', 90)
+        self.browser.cdp_key('KeyW', 'z', 90)
         self.browser.until_sounds(JUMP, 1)
 
+    def test_5_a_held_key_moves_the_blue_head(self):
         before = self.browser.picture().ink(BLUE, 0, HEIGHT)
         self.assertIsNotNone(before, 'no blue head after R')
-        keys = ActionChains(self.browser.driver)
-        keys.key_down('a').perform()
+        self.browser.keys(('down', 'a'))
         try:
             # A moves the left head towards positive x, which shows on the left.
             self.browser.until_picture(lambda p: (centre_x(p.ink(BLUE, 0, HEIGHT)) or WIDTH) < centre_x(before) - 10,
                                        'A moved the blue head left')
         finally:
-            keys.key_up('a').perform()
+            self.browser.keys(('up', 'a'))
 
-    def test_4_capture_keys_download_a_screenshot_and_explain_the_missing_recording(self):
+    def test_6_capture_keys_download_a_screenshot_and_explain_the_missing_recording(self):
         self.browser.hold(Keys.F12)
         self.browser.until('vorlingoSeen.lines.filter(l => l.includes("Screenshot saved"))', lambda l: len(l) == 1)
-        saved = pathlib.Path(self.downloads) / 'screenshot000.png'
-        WebDriverWait(self.browser.driver, 30, poll_frequency=0.05).until(lambda _: saved.exists())
-        png = saved.read_bytes()
+        [(name, png)] = self.browser.downloads_offered(1)
+        self.assertEqual(name, 'screenshot000.png')
         self.assertEqual(png[:8], b'\x89PNG\r\n\x1a\n')
         self.assertEqual(struct.unpack('>II', png[16:24]), (WIDTH, HEIGHT))
+        self.assertEqual(self.browser.until_saved(name), png, 'the browser saved other bytes than the page offered')
         # Decoded by the browser itself: the frame, opaque, sky at its corner.
-        corner = self.browser.driver.execute_async_script("""
-            const done = arguments[arguments.length - 1];
+        corner = self.browser.run("""
             const image = new Image();
-            image.onload = () => {
+            image.src = URL.createObjectURL(vorlingoSeen.downloads[0].blob);
+            return image.decode().then(() => {
                 const context = document.createElement('canvas').getContext('2d');
                 context.drawImage(image, 0, 0);
-                done(Array.from(context.getImageData(5, 5, 1, 1).data));
-            };
-            image.src = 'data:image/png;base64,' + arguments[0];""", base64.b64encode(png).decode())
+                return Array.from(context.getImageData(5, 5, 1, 1).data);
+            });""")
         self.assertEqual(corner, list(SKYBLUE) + [255])
 
-        ActionChains(self.browser.driver).key_down(Keys.LEFT_CONTROL).perform()
+        self.browser.keys(('down', Keys.LEFT_CONTROL))
         self.browser.hold(Keys.F12)
-        ActionChains(self.browser.driver).key_up(Keys.LEFT_CONTROL).perform()
+        self.browser.keys(('up', Keys.LEFT_CONTROL))
         self.assertEqual(self.browser.lines('Recording an animated GIF is not available'),
                          ['INFO: CAPTURE: Recording an animated GIF is not available in the browser'])
         self.assertEqual(len(self.browser.lines('Screenshot saved')), 1, 'Left Ctrl+F12 took a screenshot')
         self.browser.frames(5)
 
-    def test_5_escape_ends_the_loop_and_the_page_says_so(self):
-        ActionChains(self.browser.driver).key_down(Keys.ESCAPE).key_up(Keys.ESCAPE).perform()
+    def test_7_escape_ends_the_loop_and_the_page_says_so(self):
+        self.browser.tap_key(Keys.ESCAPE)
         self.browser.until("document.getElementById('canvas').hidden", lambda hidden: hidden)
-        status = self.browser.driver.find_element('id', 'status').text
-        self.assertIn('closed', status)
+        self.assertIn('closed', self.browser.run("return document.getElementById('status').textContent"))
         self.assertEqual(self.browser.lines('WINDOW: Closed'), ['INFO: WINDOW: Closed'])
 
-    def test_6_the_closed_page_starts_the_game_again(self):
-        self.browser.driver.find_element('id', 'reload').click()
-        self.browser.until('window.vorlingoSeen && vorlingoSeen.yields', lambda n: n >= 3)
+    def test_8_the_closed_page_starts_the_game_again(self):
+        self.browser.click('#reload')
+        self.browser.until("document.getElementById('canvas') && !document.getElementById('canvas').hidden"
+                           ' && vorlingoSeen.yields', lambda n: (n or 0) >= 3)
         assert_title(self, self.browser.picture())
 
 
@@ -175,35 +175,37 @@ class LoadWithoutJumpSound(PageLoad):
         self.assertEqual(len(self.browser.lines('] Loaded')), 4)
 
     def test_2_a_hidden_page_pauses_the_first_run_which_then_meets_the_same_rows(self):
-        # The other tab is opened first, so that it comes to the front at once
-        # when the run has begun; opening it pauses the title screen.
-        other = self.browser.other_tab()
-        self.browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d != 'none')
-        self.browser.press('ShiftLeft', 'Shift', 16)
-        self.browser.press('Enter', 'Enter', 13)
-        started = self.browser.until_sounds(START, 1)[0]
-        self.browser.hide_page(5, other)
-        self.assertEqual(self.browser.seen('hidden'), 2, 'the page never went out of sight')
+        browser = self.browser
+        away = browser.away()
+        # Whatever opening the other tab did to the title screen, go on from it.
+        browser.until('document.visibilityState', lambda state: state == 'visible')
+        if displayed(browser, '#pause'):
+            browser.tap_key(Keys.SHIFT)
+            browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d == 'none')
+        browser.tap_key(Keys.RETURN)
+        started = browser.until_sounds(START, 1)[0]
+        hidden = browser.seen('hidden')
+        browser.hide_page(5, away)
+        self.assertEqual(browser.seen('hidden'), hidden + 1, 'the page never went out of sight')
         # Back in sight the run waits, paused, until the player goes on.
-        self.assertTrue(displayed(self.browser.driver, '#pause'), 'no pause note')
-        frames = self.browser.seen('yields')
+        self.assertTrue(displayed(browser, '#pause'), 'no pause note')
+        frames = browser.seen('yields')
         time.sleep(0.3)
-        self.assertEqual(self.browser.seen('yields'), frames, 'the game drew frames while paused')
-        self.assertEqual(self.browser.sounds(HIT), [], 'the run ended while paused')
+        self.assertEqual(browser.seen('yields'), frames, 'the game drew frames while paused')
+        self.assertEqual(browser.sounds(HIT), [], 'the run ended while paused')
         # The first frame after the pause is an ordinary one: the run goes on.
-        # Five seconds counted there would take the crawler some 80 units on at once.
-        pictures = self.browser.driver.execute_script('vorlingoSeen.pictureWanted = true;'
-                                                      'return vorlingoSeen.pictures.length')
-        ActionChains(self.browser.driver).key_down(Keys.SHIFT).key_up(Keys.SHIFT).perform()
-        self.browser.until('vorlingoSeen.pictures.length', lambda n: n > pictures)
-        self.assertFalse(displayed(self.browser.driver, '#pause'), 'the pause note stayed')
-        after = Picture(self.browser.driver, pictures)
-        self.assertIsNotNone(after.ink(BLUE, 0, HEIGHT), 'the run ended on going on')
+        # Five seconds counted there (five at the page's pace) would take the
+        # crawler some 20 units on at once.
+        pictures = browser.run('vorlingoSeen.pictureWanted = true; return vorlingoSeen.pictures.length')
+        browser.tap_key(Keys.SHIFT)
+        browser.until('vorlingoSeen.pictures.length', lambda n: n > pictures)
+        self.assertFalse(displayed(browser, '#pause'), 'the pause note stayed')
+        self.assertIsNotNone(Picture(browser, pictures).ink(BLUE, 0, HEIGHT), 'the run ended on going on')
 
-        hit = self.browser.until_sounds(HIT, 1, timeout=120)[0]
-        times = self.browser.seen('yieldTimes')
+        hit = browser.until_sounds(HIT, 1, timeout=120)[0]
+        times = browser.seen('yieldTimes')
         paused = max(b - a for a, b in zip(times, times[1:]) if started < a < hit)
-        self.assertGreater(paused, 5000, 'no frame gap where the page was hidden')
+        self.assertGreater(paused, 5000 * PACE, 'no frame gap where the page was hidden')
         seconds = (hit - started - paused) / 1000
         if 'first' not in first_run_seconds:
             self.skipTest('the first load did not get as far')
@@ -220,64 +222,65 @@ class LoadWithoutJumpSound(PageLoad):
         self.assertEqual(self.browser.sounds(JUMP), [], 'a jump sound played from a file that is not there')
         self.assertEqual(len(self.browser.lines('WARNING')), 1, 'playing the missing sound warned again')
 
+    @only(('chromium', 'webkit'), 'headless Firefox gives no window the focus, so the page cannot lose it')
     def test_4_a_lost_focus_pauses_and_lets_go_of_held_keys(self):
+        browser = self.browser
         # On the game-over screen, where no run can end while the test works.
-        self.browser.until_sounds(HIT, 2, timeout=120)
-        driver = self.browser.driver
-        ActionChains(driver).key_down('s').perform()
-        self.browser.frames(2)
+        browser.until_sounds(HIT, 2, timeout=120)
+        browser.keys(('down', 's'))
+        browser.frames(2)
         # Focus taken by another document: the page stays in sight, the window loses focus.
-        driver.execute_script("const away = document.createElement('iframe'); away.id = 'away';"
-                              'document.body.append(away); away.contentWindow.focus()')
-        self.browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d != 'none')
-        ActionChains(driver).move_to_element(driver.find_element('id', 'pause')).click().perform()
-        self.browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d == 'none')
+        browser.run("const away = document.createElement('iframe'); away.id = 'away';"
+                    'document.body.append(away); away.contentWindow.focus()')
+        browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d != 'none')
+        browser.click('#pause')
+        browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d == 'none')
         # S was never let go on the keyboard: a run started now slides (its blue
         # head violet) only if the pause left it held.
-        starts = len(self.browser.sounds(START))
-        ActionChains(driver).key_down('r').perform()
-        self.browser.until_sounds(START, starts + 1)
-        self.browser.frames(2)
-        after = self.browser.picture()
-        ActionChains(driver).key_up('r').key_up('s').perform()
+        starts = len(browser.sounds(START))
+        browser.keys(('down', 'r'))
+        browser.until_sounds(START, starts + 1)
+        browser.frames(2)
+        after = browser.picture()
+        browser.keys(('up', 'r'), ('up', 's'))
         self.assertIsNone(after.ink(VIOLET, 0, HEIGHT), 'S stayed down after the focus went')
         self.assertIsNotNone(after.ink(BLUE, 0, HEIGHT), 'no run after the pause')
 
 
+@TOUCH_ENGINES
 class TouchLoad(PageLoad):
-    """A load on an emulated touch screen: the pads, taps and swipes."""
-
-    @classmethod
-    def before_load(cls):
-        cls.browser.cdp('Emulation.setTouchEmulationEnabled', enabled=True, maxTouchPoints=5)
+    """A load on a touch screen: the pads, taps and swipes."""
+    touch = True
 
     def pad(self, label):
         return self.browser.centre(f'[aria-label="{label}"]')
 
     def test_1_pads_show_with_one_labelled_control_for_each_key(self):
-        labels = self.browser.driver.execute_script(
+        labels = self.browser.run(
             "return [...document.querySelectorAll('[aria-label]')].map(e => [e.getAttribute('aria-label'),"
             ' e.dataset.code, e.getBoundingClientRect().width > 0])')
         self.assertEqual(sorted((label, code) for label, code, _ in labels if label.endswith(('left', 'right', 'jump',
                                                                                               'slide'))),
                          sorted(PAD_KEYS.items()))
         self.assertTrue(all(shown for _, _, shown in labels), 'a control is not shown')
-        self.assertFalse(displayed(self.browser.driver, '#controls'), 'the keyboard line shows on a touch screen')
+        self.assertFalse(displayed(self.browser, '#controls'), 'the keyboard line shows on a touch screen')
 
     def test_2_a_tap_starts_a_run_and_both_pads_move_both_heads_at_once(self):
         # Both pads held from the title on, and a third finger taps the canvas:
         # the heads move apart from the run's first update.
-        held = self.pad('Blue head: move left'), self.pad('Red head: move right')
-        self.browser.touch('touchStart', *held)
-        self.browser.touch('touchStart', *held, self.browser.centre('#canvas'))
-        self.browser.touch('touchMove', *held)
-        self.browser.until_sounds(START, 1)
-        first = self.browser.running_picture()
-        blue, red = centre_x(first.ink(BLUE, 300, HEIGHT)), centre_x(first.ink(RED, 300, HEIGHT))
-        self.assertIsNotNone(red, 'no red head on the running screen')
-        self.browser.until_picture(lambda p: (centre_x(p.ink(BLUE, 300, HEIGHT)) or WIDTH) < blue - 10 and
-                                   (centre_x(p.ink(RED, 300, HEIGHT)) or 0) > red + 10, 'the heads moved apart')
-        self.browser.touch('touchEnd')
+        browser = self.browser
+        browser.touch({0: self.pad('Blue head: move left'), 1: self.pad('Red head: move right')})
+        browser.touch({2: browser.centre('#canvas')})
+        browser.touch({2: None})
+        try:
+            browser.until_sounds(START, 1)
+            first = browser.running_picture()
+            blue, red = centre_x(first.ink(BLUE, 300, HEIGHT)), centre_x(first.ink(RED, 300, HEIGHT))
+            self.assertIsNotNone(red, 'no red head on the running screen')
+            browser.until_picture(lambda p: (centre_x(p.ink(BLUE, 300, HEIGHT)) or WIDTH) < blue - 10 and
+                                  (centre_x(p.ink(RED, 300, HEIGHT)) or 0) > red + 10, 'the heads moved apart')
+        finally:
+            browser.touch({0: None, 1: None})
 
     def test_3_a_tap_after_game_over_starts_another_run(self):
         self.browser.until_sounds(HIT, 1, timeout=120)
@@ -285,37 +288,33 @@ class TouchLoad(PageLoad):
         self.browser.tap('#canvas')
         self.browser.until_sounds(START, 2)
 
-    def test_4_a_swipe_across_the_canvas_leaves_the_page_where_it_is(self):
-        driver = self.browser.driver
-        url, history = driver.current_url, driver.execute_script('return history.length')
-        x, y = self.browser.centre('#canvas')
-        box = driver.execute_script("return document.getElementById('canvas').getBoundingClientRect().toJSON()")
-        for kind, at in [('touchStart', box['x'] + 5)] + [('touchMove', box['x'] + box['width'] * i / 10)
-                                                           for i in range(1, 10)]:
-            self.browser.touch(kind, (at, y))
-        self.browser.touch('touchEnd')
-        # A pinch, too.
-        self.browser.touch('touchStart', (x - 20, y), (x + 20, y))
-        self.browser.touch('touchMove', (x - 200, y), (x + 200, y))
-        self.browser.touch('touchEnd')
+    def test_4_a_swipe_and_a_pinch_across_the_canvas_leave_the_page_where_it_is(self):
+        browser = self.browser
+        url, history = browser.run('return [location.href, history.length]')
+        x, y = browser.centre('#canvas')
+        box = browser.box('#canvas')
+        for i in range(10):
+            browser.touch({0: (box['x'] + 5 + (box['width'] - 10) * i / 9, y)})
+        browser.touch({0: None})
+        browser.touch({0: (x - 20, y), 1: (x + 20, y)})
+        browser.touch({0: (x - 200, y), 1: (x + 200, y)})
+        browser.touch({0: None, 1: None})
         # Ten more frames of the game, or another page.
-        target = self.browser.seen('yields') + 10
-        self.browser.until(f'location.href !== {url!r} || vorlingoSeen.yields >= {target}', bool)
-        self.assertEqual(driver.current_url, url)
-        self.assertEqual(driver.execute_script('return history.length'), history)
-        self.assertEqual(driver.execute_script('return [scrollX, scrollY, visualViewport.scale]'), [0, 0, 1])
+        target = browser.seen('yields') + 10
+        browser.until(f'location.href !== {url!r} || vorlingoSeen.yields >= {target}', bool)
+        self.assertEqual(browser.run('return [location.href, history.length]'), [url, history])
+        self.assertEqual(browser.run('return [scrollX, scrollY, visualViewport.scale]'), [0, 0, 1])
 
     def test_5_upright_the_canvas_spans_the_width_with_the_pads_below(self):
-        self.browser.cdp('Emulation.setDeviceMetricsOverride', width=400, height=800, deviceScaleFactor=1, mobile=True)
+        self.browser.session.viewport(400, 800, 1)
         try:
-            canvas = self.browser.driver.execute_script(
-                "return document.getElementById('canvas').getBoundingClientRect().toJSON()")
+            canvas = self.browser.box('#canvas')
             self.assertEqual((canvas['x'], canvas['width']), (0, 400))
             for label in PAD_KEYS:
                 _, y = self.pad(label)
                 self.assertTrue(canvas['bottom'] < y < 800, f'{label} is not below the canvas')
         finally:
-            self.browser.cdp('Emulation.clearDeviceMetricsOverride')
+            self.browser.session.viewport(None, None, None)
 
 
 class GamepadLoad(PageLoad):
@@ -330,48 +329,43 @@ class GamepadLoad(PageLoad):
         self.browser.gamepad()
 
 
-class Loading(unittest.TestCase):
-    """Loads over a slow link, without the packed data, and a normal one."""
+class Loading(EngineTest):
+    """Loads over a slow link, without the packed data, and a normal one, each
+    in a fresh browser and from a server of its own."""
+    STATUS = "document.getElementById('status').textContent"
 
     def setUp(self):
-        self.downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
-        self.browser = Browser(self.downloads, log_network=True)
+        super().setUp()
+        self.browser = Browser(self.engine)
+        self.addCleanup(self.browser.quit)
 
-    def tearDown(self):
-        self.browser.quit()
-        shutil.rmtree(self.downloads, ignore_errors=True)
-
-    def status(self):
-        return "document.getElementById('status').textContent"
+    def serve(self, root, rate=None):
+        server = Server(root, rate)
+        self.addCleanup(server.close)
+        return server
 
     def test_a_normal_load_asks_for_nothing_that_fails(self):
-        self.browser.driver.get(SERVER.url)
-        self.browser.until('vorlingoSeen.yields', lambda n: n >= 3)
-        self.assertEqual(self.browser.failed_requests(SERVER.url), [])
+        server = self.serve(SERVER.root)
+        self.browser.load(server.url)
+        asked = dict(server.requests)
+        self.assertEqual({path: status for path, status in asked.items() if status >= 400}, {})
+        for name in '', 'vorlingo.js', 'vorlingo.wasm', 'vorlingo.data':   # the page, and the game's files
+            self.assertIn('/' + name, asked)
 
     def test_without_the_packed_data_the_page_says_so_and_what_to_do(self):
         root = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
-        try:
-            for file in SERVER.root.iterdir():
-                if file.is_file() and file.name != 'vorlingo.data':
-                    shutil.copy(file, root)
-            server = Server(root)
-            try:
-                self.browser.driver.get(server.url)
-                status = self.browser.until(self.status(), lambda text: 'vorlingo.data' in text, timeout=5)
-            finally:
-                server.close()
-        finally:
-            shutil.rmtree(root)
+        self.addCleanup(shutil.rmtree, root)
+        for file in SERVER.root.iterdir():
+            if file.is_file() and file.name != 'vorlingo.data':
+                shutil.copy(file, root)
+        self.browser.session.navigate(self.serve(root).url)
+        status = self.browser.until(self.STATUS, lambda text: 'vorlingo.data' in text, timeout=5)
         self.assertIn('404', status)
         self.assertIn('reload', status)
-        self.assertEqual(self.browser.driver.find_element('id', 'reload').text, 'Reload')
+        self.assertEqual(self.browser.run("return document.getElementById('reload').textContent"), 'Reload')
 
     def test_over_a_slow_link_the_loading_line_shows_progress(self):
-        self.browser.cdp('Network.enable')
-        self.browser.cdp('Network.emulateNetworkConditions', offline=False, latency=400,
-                         downloadThroughput=100_000, uploadThroughput=100_000)
-        self.browser.driver.get(SERVER.url)
+        self.browser.session.navigate(self.serve(SERVER.root, rate=50_000).url)
         seen = []
 
         def progress(text):
@@ -379,41 +373,24 @@ class Loading(unittest.TestCase):
                 seen.append(text)
             return len([t for t in seen if t.endswith('%')]) >= 4
 
-        self.browser.until(self.status(), progress)
+        self.browser.until(self.STATUS, progress)
         percents = [int(t.split()[-1][:-1]) for t in seen if t.endswith('%')]
         self.assertEqual(percents, sorted(percents), seen)
         self.assertLess(percents[0], 50, seen)
 
 
-class LoadWithoutWebGL2(unittest.TestCase):
+class LoadWithoutWebGL2(EngineTest):
     """A browser that offers no WebGL 2 gets a message instead of a game."""
 
     def test_page_says_what_is_missing(self):
-        downloads = tempfile.mkdtemp(prefix='vorlingo-downloads-')
-        browser = Browser(downloads, ['--disable-webgl2'])
-        try:
-            browser.driver.get(SERVER.url)
-            status = browser.until("document.getElementById('status').textContent", lambda text: 'WebGL 2' in text)
-            self.assertIn('needs WebGL 2', status)
-            self.assertTrue(browser.driver.execute_script("return document.getElementById('canvas').hidden"))
-            self.assertEqual(browser.seen('yields'), 0, 'frames were drawn without WebGL 2')
-        finally:
-            browser.quit()
-            shutil.rmtree(downloads, ignore_errors=True)
-
-
-def main():
-    global SERVER
-    root = pathlib.Path(sys.argv.pop(1) if len(sys.argv) > 1 else 'build-web')
-    if not (root / 'vorlingo.wasm').exists():
-        sys.exit(f'{root} holds no built page: run ./dev web-build first')
-    SERVER = Server(root)
-    SERVER.root = root
-    try:
-        unittest.main(verbosity=2)
-    finally:
-        SERVER.close()
+        browser = Browser(self.engine, webgl2=False)
+        self.addCleanup(browser.quit)
+        browser.session.navigate(SERVER.url)
+        status = browser.until("document.getElementById('status').textContent", lambda text: 'WebGL 2' in text)
+        self.assertIn('needs WebGL 2', status)
+        self.assertTrue(browser.run("return document.getElementById('canvas').hidden"))
+        self.assertEqual(browser.seen('yields'), 0, 'frames were drawn without WebGL 2')
 
 
 if __name__ == '__main__':
-    main()
+    main('tests.web.browser_test')

@@ -1,12 +1,14 @@
-// Installed by the browser tests before the page's own scripts run. It watches
-// the game from outside: the frames it yields, what it writes to the console and
-// the Web Audio sources it starts, and hands over a frame's pixels on request.
+// Loaded by the tested copy of the page before any script of its own, in every
+// engine alike. It watches the game from outside: the frames it yields, what it
+// writes to the console, the Web Audio sources it starts and the downloads it
+// offers, and hands over a frame's pixels on request.
 (() => {
   const seen = window.vorlingoSeen = {
     lines: [],         // console output, one entry a line
     yields: 0,         // requestAnimationFrame calls: the game yields once a frame
     firstYieldAt: null,
     yieldTimes: [],    // when each yield came, in page milliseconds
+    drawnTimes: [],    // when each yield came that followed a drawn frame
     workTimes: [],     // milliseconds from each resume to the next yield: one frame's work
     sounds: [],        // {duration, at} of every buffer source started
     audio: null,       // the AudioContext they play in
@@ -14,6 +16,7 @@
     gamepad: null,     // the one gamepad navigator.getGamepads reports, as a test sets it
     pictureWanted: false,
     pictures: [],      // ImageData of the frames asked for
+    downloads: [],     // {name, blob} of every download offered through a link
     // The box (left, top, right, bottom, count) of one colour's pixels in
     // rows [top, bottom) and columns [left, right) of a picture; null if none.
     // Searched here: sending whole frames out would stall the game for long.
@@ -43,10 +46,14 @@
 
   // Reading a frame back holds the page up for a while. The page's clock leaves
   // that time out, so the game, whose frame times come from it, plays on as if
-  // unwatched; the times kept here come from it too.
+  // unwatched; the times kept here come from it too. A copy of the page for
+  // tests also runs that clock slower than the wall's (data-pace on this
+  // script): a test's round trips to the browser, slow on a busy machine, then
+  // cost the game less of its time, while the game plays as it always does.
+  const pace = Number(document.currentScript.dataset.pace || 1);
   const clock = performance.now.bind(performance);
   let unseen = 0;
-  performance.now = () => clock() - unseen;
+  performance.now = () => (clock() - unseen) * pace;
 
   // The game calls requestAnimationFrame right after drawing a frame, before the
   // browser presents (and clears) it: the only moment its pixels can be read.
@@ -66,6 +73,7 @@
     if (seen.firstYieldAt === null) seen.firstYieldAt = now;
     seen.yieldTimes.push(now);
     if (resumedAt !== null) seen.workTimes.push(now - resumedAt);
+    if (drawn) seen.drawnTimes.push(now);
     if (seen.pictureWanted && drawn) {
       const began = clock();
       seen.pictureWanted = false;
@@ -87,6 +95,30 @@
 
   navigator.getGamepads = () => [seen.gamepad];
 
+  // A download is a link to a blob or data URL clicked with a file name; the
+  // blob is kept as the page made it, however soon the page lets its URL go.
+  const blobs = new Map();
+  const createObjectURL = URL.createObjectURL;
+  URL.createObjectURL = object => {
+    const url = createObjectURL(object);
+    blobs.set(url, object);
+    return url;
+  };
+  const click = HTMLAnchorElement.prototype.click;
+  HTMLAnchorElement.prototype.click = function () {
+    if (this.download) {
+      const blob = blobs.get(this.href) || fetch(this.href).then(response => response.blob());
+      seen.downloads.push({name: this.download, blob});
+    }
+    return click.call(this);
+  };
+  seen.base64 = async blob => {
+    const bytes = new Uint8Array(await (await blob).arrayBuffer());
+    let text = '';
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  };
+
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) seen.hidden++;
   });
@@ -102,8 +134,10 @@
   // calls vorlingoSeen.release(): the page then has only part of its files.
   if (new URLSearchParams(location.hash.slice(1)).has('hold')) {
     const fetchNow = window.fetch.bind(window);
+    // Named as a string, a URL or a Request, relative or not.
+    const held = resource => new URL(resource.url || String(resource), location.href).pathname.endsWith('/vorlingo.js');
     window.fetch = (resource, options) => {
-      if (String(resource) !== 'vorlingo.js') return fetchNow(resource, options);
+      if (!held(resource)) return fetchNow(resource, options);
       return new Promise(resolve => { seen.release = () => resolve(fetchNow(resource, options)); });
     };
   }
