@@ -60,8 +60,14 @@ TEST_F(CoreTiming, SixtyFramesPerSecondNeverComeFaster)
     EXPECT_LE(GetFPS(), 60);
 }
 
+// The frame time runs from one frame's end to the next's, work and wait
+// together. Both ends are stamped inside EndDrawing, so the work measured
+// between two EndDrawing calls bounds it from below and the time around both
+// calls from above, however long a busy machine holds up the poll after a stamp.
 TEST_F(CoreTiming, FrameTimeIsTheWholeFrameFromEndToEnd)
 {
+    using Clock = std::chrono::steady_clock;
+    const auto seconds = [](Clock::duration d) { return std::chrono::duration<double>(d).count(); };
     struct Case {
         int fps;
         int workMs;
@@ -69,13 +75,17 @@ TEST_F(CoreTiming, FrameTimeIsTheWholeFrameFromEndToEnd)
     };
     for (Case c : {Case{20, 0, 0.05f}, Case{20, 30, 0.05f}, Case{20, 80, 0.08f}, Case{0, 30, 0.03f}}) {
         SetTargetFPS(c.fps);
+        const auto before = Clock::now();
         Frame();
-        auto start = std::chrono::steady_clock::now();
+        const auto workStart = Clock::now();
         std::this_thread::sleep_for(std::chrono::milliseconds(c.workMs));
+        const auto workEnd = Clock::now();
         Frame();
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        EXPECT_GE(GetFrameTime(), c.atLeast - 1e-4f) << c.fps << " fps, " << c.workMs << " ms of work";
-        EXPECT_NEAR(GetFrameTime(), wall, 0.01) << c.fps << " fps, " << c.workMs << " ms of work";
+        const auto after = Clock::now();
+        const double frameTime = GetFrameTime();
+        EXPECT_GE(frameTime, c.atLeast - 1e-4f) << c.fps << " fps, " << c.workMs << " ms of work";
+        EXPECT_GE(frameTime, seconds(workEnd - workStart) - 1e-4) << c.fps << " fps: the work is part of the frame";
+        EXPECT_LE(frameTime, seconds(after - before) + 1e-4) << c.fps << " fps: longer than both frames together";
     }
 }
 
