@@ -48,8 +48,8 @@ EM_JS(void, StopGlfwKeyboard, (), {
     window.removeEventListener('blur', GLFW.onBlur, true);
 });
 
-// The page may ask for the game's audio; the canvas is named for the html5
-// event functions by what GLFW draws into, whatever its id.
+// Fills in what the page may ask of the backend, the game's audio, and names
+// the canvas GLFW draws into for the html5 event functions, whatever its id.
 EM_JS(void, ConnectToPage, (), {
     specialHTMLTargets['!canvas'] = Module.canvas;
     Module.bridge.audioContext = () => AL.currentCtx ? AL.currentCtx.audioCtx : null;
@@ -177,12 +177,9 @@ void EndPause()
 
 void PauseAway()
 {
-    if (pause.on) {
-        rlp::ReleaseHeldKeys();
-        return;
-    }
+    const bool pausedAlready = pause.on;
     StartPause();
-    TellPagePaused("away");
+    if (!pausedAlready) TellPagePaused("away");
 }
 
 // A key pressed to end a pause does nothing else.
