@@ -32,7 +32,8 @@ double TargetFrameTime();   // seconds per frame as SetTargetFPS asked; 0: no ta
 // swap interval 0); nullptr on failure, logged.
 GLFWwindow *BackendOpenWindow(int width, int height, const char *title);
 // Returns once glfwGetTime() has reached `deadline` (0: no target, return at once). The web backend
-// yields to the browser here every frame, deadline or not.
+// yields to the browser here every frame, deadline or not, and returns at the display tick that
+// keeps SetTargetFPS's rate best.
 void BackendWaitFrame(double deadline);
 // Delivers every window event already sent to this program to the GLFW callbacks.
 void BackendPollEvents();
