@@ -1,30 +1,25 @@
 // What makes the page an app as well: sound from the first gesture, and play
 // without a network once it has been loaded.
-'use strict';
+
+import {bridge} from './bridge.js';
 
 // A browser starts Web Audio suspended until a gesture lets the page make
 // sound: a key, a mouse button, a finger lifted from the screen. The game's
 // OpenAL asks once, on the first key, mouse button or touchstart; a touchstart
 // is no such gesture, and a browser may drop a wake asked for outside one
-// (Chromium keeps it until the gesture comes). So the page wakes every context
-// the game makes on each such gesture, the tap that starts a run included.
-const audioContexts = [];
-window.AudioContext = class extends window.AudioContext {
-  constructor(...args) {
-    super(...args);
-    audioContexts.push(this);
-  }
-};
+// (Chromium keeps it until the gesture comes). So the page wakes the game's
+// audio on each such gesture until it runs, the tap that starts a run included.
 for (const type of ['keydown', 'pointerdown', 'pointerup', 'touchend']) {
   window.addEventListener(type, () => {
-    for (const context of audioContexts) if (context.state === 'suspended') context.resume();
+    const audio = bridge.audioContext();
+    if (audio && audio.state === 'suspended') audio.resume();
   }, true);
 }
 
 // The service worker (sw.js) keeps this build's files. It changes builds only
 // between loads, when every page it would take over has said that it has all
 // its files; so the page says so to each worker of its scope, new ones too.
-function keepForOffline() {
+export function keepForOffline() {
   if (!('serviceWorker' in navigator)) return;
   const tell = worker => {
     worker.postMessage('loaded');

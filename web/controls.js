@@ -1,7 +1,6 @@
 // Touches and gamepads play the game as the keyboard does: each control sends
 // the key events of the key it stands for, named by the key's place (`code`),
 // so the game reads them as keys.
-'use strict';
 
 // A pad's control lights up while its key is down, whatever holds it.
 function sendKey(type, code) {
@@ -126,7 +125,7 @@ function gamepadKeys(pad) {
 let gamepadHeld = new Set();
 
 // Asked for at every display tick, so a pad plugged in mid-game is found.
-function pollGamepads() {
+export function pollGamepads() {
   const now = new Set();
   for (const pad of navigator.getGamepads ? navigator.getGamepads() : []) {
     if (pad && pad.connected && pad.mapping === 'standard') gamepadKeys(pad).forEach(code => now.add(code));

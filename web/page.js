@@ -1,11 +1,18 @@
 // Loads the game into the page's canvas, showing how far the download has come,
-// or says why it cannot run and what to do.
-'use strict';
+// or says why it cannot run and what to do; and answers the game's backend
+// through the bridge.
+
+import {bridge} from './bridge.js';
+import {keepForOffline} from './app.js';
+import {offerClipSoFar, recordFrame, saveScreenshot, startRecording, stopRecording} from './capture.js';
+import {pollGamepads} from './controls.js';
 
 const canvas = document.getElementById('canvas');
 const statusLine = document.getElementById('status');
 const reload = document.getElementById('reload');
 const pauseNote = document.getElementById('pause');
+const pauseText = document.getElementById('pause-text');
+const pauseReload = document.getElementById('pause-reload');
 
 function say(text) {
   statusLine.textContent = text;
@@ -13,8 +20,7 @@ function say(text) {
 }
 
 reload.addEventListener('click', () => location.reload());
-
-let gamepadWhilePaused;   // the interval that polls gamepads during a pause
+pauseReload.addEventListener('click', () => location.reload());
 
 // The game is over for this page load: a message, and a button to load it again.
 function stop(text, button) {
@@ -35,6 +41,36 @@ window.addEventListener('keydown', event => {
 
 function noWebGL2() {
   stop('Vorlingo needs WebGL 2, which this browser does not offer or has turned off.', 'Reload');
+}
+
+// What the note over the game says while it is paused, by why.
+const pauseTexts = {
+  away: 'Paused. Press a key, click or tap to go on.',
+  lost: 'The graphics were lost. Getting them back…',
+  restored: 'The graphics are back. Press a key, click or tap to go on.',
+};
+
+let gamepadWhilePaused;   // the interval that polls gamepads during a pause
+let lostTooLong;   // the timer that gives up waiting for the graphics
+
+function paused(why) {
+  clearInterval(gamepadWhilePaused);
+  clearTimeout(lostTooLong);
+  pauseNote.hidden = !why;
+  pauseReload.hidden = true;
+  if (!why) return;
+  // A recording ends where the play does, so that the clip is whole.
+  stopRecording();
+  pauseText.textContent = pauseTexts[why];
+  // The game polls no gamepad while it waits; a button pressed now goes on.
+  gamepadWhilePaused = setInterval(pollGamepads, 100);
+  if (why === 'lost') {
+    lostTooLong = setTimeout(() => {
+      pauseText.textContent = 'The graphics did not come back. Reload the page to play again.';
+      pauseReload.hidden = false;
+      pauseReload.focus();
+    }, 5000);
+  }
 }
 
 // The game's files, fetched here rather than by the runtime so that the line
@@ -77,6 +113,20 @@ async function download(file) {
   return new Blob(parts).arrayBuffer();
 }
 
+// The page leaves: a recording under way is offered as far as it got.
+window.addEventListener('pagehide', offerClipSoFar);
+
+Object.assign(bridge, {
+  displayTick: pollGamepads,
+  paused,
+  noWebGL2,
+  windowClosed: () => stop('Vorlingo has closed.', 'Play again'),
+  saveScreenshot,
+  startRecording,
+  stopRecording,
+  recordFrame,
+});
+
 // A browser may know WebGL 2 and still refuse a context: then the game says so
 // when it opens its window. Probing with a context of our own would cost as
 // much as the game's own, before the game even starts to load.
@@ -85,11 +135,12 @@ if (!window.WebGL2RenderingContext) {
 } else {
   showProgress();
   Promise.all(downloads.map(download)).then(([script, wasm, data]) => {
+    // emscripten's runtime, in the classic script below, finds its settings here.
     window.Module = {
       canvas,
+      bridge,
       wasmBinary: wasm,
       getPreloadedPackage: () => data,
-      onNoWebGL2: noWebGL2,
       onRuntimeInitialized: () => {
         say('');
         canvas.focus();
@@ -97,14 +148,6 @@ if (!window.WebGL2RenderingContext) {
       },
       onAbort: () => stop('Vorlingo stopped with an error. Reload the page to try again ' +
                           '(the browser console says more).', 'Reload'),
-      onWindowClosed: () => stop('Vorlingo has closed.', 'Play again'),
-      onDisplayFrame: pollGamepads,
-      onPause: paused => {
-        pauseNote.hidden = !paused;
-        // The game polls no gamepad while it waits; a button pressed now goes on.
-        if (paused) gamepadWhilePaused = setInterval(pollGamepads, 100);
-        else clearInterval(gamepadWhilePaused);
-      },
     };
     const game = document.createElement('script');
     game.textContent = new TextDecoder().decode(script);

@@ -356,14 +356,10 @@ void AddVertex(float x, float y, float z)
     batch.corners = 0;
 }
 
-}   // namespace
-
-namespace rlp {
-
-bool BatchInit()
+// The shaders, the vertex buffer and the GL state the batch draws with, made
+// afresh; false, logged, when they cannot be. The white texture is not among them.
+bool MakeDrawingObjects()
 {
-    batch = Batch{};
-    batch.vertices = std::make_unique<Vertex[]>(capacity);
     GLuint vs = CompileShader(GL_VERTEX_SHADER, glslHeader, vertexSource);
     bool built = vs != 0;
     for (Shading shading : {ColourOnly, Textured, TexturedWhite, Mixed})
@@ -371,7 +367,6 @@ bool BatchInit()
     if (vs) glDeleteShader(vs);
     if (!built) {
         TraceLog(LOG_ERROR, "RLGL: Default shader could not be built, nothing will be drawn");
-        BatchShutdown();
         return false;
     }
 
@@ -391,15 +386,6 @@ bool BatchInit()
     glVertexAttribPointer(3, 1, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(Vertex),
                           reinterpret_cast<void *>(offsetof(Vertex, textured)));
 
-    const unsigned char white[4] = {255, 255, 255, 255};
-    glGenTextures(1, &batch.white);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, batch.white);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
-
     glEnable(GL_BLEND);
     batch.glBlendEnabled = true;
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
@@ -411,6 +397,22 @@ bool BatchInit()
 
     if (GLenum error = glGetError(); error != GL_NO_ERROR) {
         TraceLog(LOG_ERROR, "RLGL: Setting up the vertex batch failed (GL error 0x%x)", error);
+        return false;
+    }
+    return true;
+}
+
+}   // namespace
+
+namespace rlp {
+
+bool BatchInit()
+{
+    batch = Batch{};
+    batch.vertices = std::make_unique<Vertex[]>(capacity);
+    const unsigned char white[4] = {255, 255, 255, 255};
+    batch.white = CreateTexture(1, 1, white);
+    if (!batch.white || !MakeDrawingObjects()) {
         BatchShutdown();
         return false;
     }
@@ -421,9 +423,16 @@ bool BatchInit()
     return true;
 }
 
+void BatchRemake()
+{
+    for (GLuint &program : batch.programs) program = 0;
+    batch.vao = batch.vbo = 0;
+    batch.ready = MakeDrawingObjects();
+}
+
 void BatchShutdown()
 {
-    if (batch.white) glDeleteTextures(1, &batch.white);
+    if (batch.white) DeleteTexture(batch.white);
     if (batch.vbo) glDeleteBuffers(1, &batch.vbo);
     if (batch.vao) glDeleteVertexArrays(1, &batch.vao);
     for (GLuint program : batch.programs)

@@ -32,6 +32,16 @@ void TakeScreenshot(const char *fileName)
 
 namespace rlp {
 
+void DrawRecordingLabel(int frame, const char *text)
+{
+    // A quarter of a second on, a quarter off, at sixty frames a second.
+    if ((frame / 15) % 2 != 0) return;
+    const int height = GetScreenHeight();
+    DrawCircle(30, height - 20, 10, MAROON);
+    DrawText(text, 50, height - 25, 10, RED);
+    BatchFlush();
+}
+
 void CaptureEndFrame()
 {
     const bool f12 = IsKeyPressed(KEY_F12), control = IsKeyDown(KEY_LEFT_CONTROL);

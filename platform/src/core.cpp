@@ -132,6 +132,8 @@ void ReleaseHeldKeys()
 
 void RequestClose() { core.window.closeRequested = true; }
 
+double TargetFrameTime() { return core.timing.targetFrameTime; }
+
 void ResetInput()
 {
     core.input = InputState{};

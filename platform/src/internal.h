@@ -26,13 +26,15 @@ void KeyEvent(int key, int action);
 void ReleaseHeldKeys();   // as if every key down were let go now: up from the next poll on
 void RequestClose();   // WindowShouldClose() is true from now on
 void ResetInput();   // nothing held now or last frame; no close request
+double TargetFrameTime();   // seconds per frame as SetTargetFPS asked; 0: no target
 
 // ---- desktop/core.cpp, web/core.cpp: what differs between the backends ------------
 // Creates the window with the backend's GL context current (desktop: GL 3.3 core, not resizable,
 // swap interval 0); nullptr on failure, logged.
 GLFWwindow *BackendOpenWindow(int width, int height, const char *title);
 // Returns once glfwGetTime() has reached `deadline` (0: no target, return at once). The web backend
-// yields to the browser here every frame, deadline or not.
+// yields to the browser here every frame, deadline or not, and returns at the display tick that
+// keeps SetTargetFPS's rate best.
 void BackendWaitFrame(double deadline);
 // Delivers every window event already sent to this program to the GLFW callbacks.
 void BackendPollEvents();
@@ -41,6 +43,10 @@ bool BackendQuitRequested();
 // Called by CloseWindow, and by InitWindow when it gives up after opening the window,
 // once the window and its context are gone.
 void BackendWindowClosed();
+// Told of every texture the layer makes (RGBA8, top row first) and deletes: the web backend
+// keeps the pixels to upload them again after a lost context; the desktop's is never lost.
+void BackendTextureCreated(unsigned int id, int width, int height, const void *rgba);
+void BackendTextureDeleted(unsigned int id);
 
 // ---- testing.cpp: the test facility's state -----------------------------------
 bool Tracing();   // a trace is recording and no shape call is in progress
@@ -63,6 +69,9 @@ void RunCaptureNameHook(const char *fileName);
 // ---- batch.cpp: the one vertex batch --------------------------------------------
 bool BatchInit();   // after the GL context exists; false on failure
 void BatchShutdown();
+// After a lost GL context came back: the shaders, buffers and GL state again (the
+// textures, the white one included, come back under their own names).
+void BatchRemake();
 void BatchFlush();   // draws and empties what the batch holds
 void BatchBeginFrame(int width, int height);   // 2D pixel projection, depth test off
 void BatchBegin3D(const Camera3D &camera, int width, int height);
@@ -75,6 +84,14 @@ void BatchTextureLoaded(unsigned int id, bool opaque);
 void BatchTextureUnloaded(unsigned int id);
 int BatchLastFrameDrawCalls();
 
+// ---- texture.cpp ----------------------------------------------------------------------
+// A texture of RGBA8 pixels, top row first, with the layer's sampling (nearest, repeating);
+// 0 without a context. The backend is told of it.
+unsigned int CreateTexture(int width, int height, const void *rgba);
+// The same upload into a texture name that exists already.
+void UploadTexture(unsigned int id, int width, int height, const void *rgba);
+void DeleteTexture(unsigned int id);   // and the backend is told
+
 // ---- text.cpp -------------------------------------------------------------------------
 bool FontInit();   // uploads the built-in font's texture
 void FontShutdown();
@@ -83,6 +100,8 @@ void FontShutdown();
 // Called by EndDrawing after the frame is drawn, before it is presented: F12 and
 // Left Ctrl+F12, and a running recording's work for the frame.
 void CaptureEndFrame();
+// The red label that blinks over the frame while a recording runs, `frame` frames into it.
+void DrawRecordingLabel(int frame, const char *text);
 
 // ---- desktop/screenshot.cpp and desktop/gif_recording.cpp, web/capture.cpp: what a capture
 // does on each backend --------------------------------------------------------------------------
@@ -107,6 +126,11 @@ int ClaimNumbered(const char *pattern, char (&name)[32]);
 // Reduces a frame as GL reads it back (BGRA, bottom row first) to at most 256 colours: fills
 // `palette` and `indices` (one a pixel, top row first); returns the palette's size.
 int QuantiseFrame(const unsigned char *bgra, int width, int height, GifColorType *palette, unsigned char *indices);
+
+// ---- web/graphics.cpp ----------------------------------------------------------------------
+// After the browser gave a lost WebGL context back: every texture under its own name, with
+// its pixels as made, then the batch's shaders and buffers.
+void RemakeGraphics();
 
 // ---- desktop/png.cpp ---------------------------------------------------------------------
 // Writes RGBA8 pixels (top row first) as a PNG onto the descriptor and closes

@@ -2,6 +2,40 @@
 #include "gl.h"
 #include "internal.h"
 
+namespace rlp {
+
+void UploadTexture(unsigned int id, int width, int height, const void *rgba)
+{
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, id);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // Rows go up top row first, so texture coordinate (0, 0) is the image's first pixel.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+}
+
+unsigned int CreateTexture(int width, int height, const void *rgba)
+{
+    unsigned int id = 0;
+    glGenTextures(1, &id);
+    if (!id) return 0;
+    UploadTexture(id, width, height, rgba);
+    BackendTextureCreated(id, width, height, rgba);
+    return id;
+}
+
+void DeleteTexture(unsigned int id)
+{
+    glDeleteTextures(1, &id);
+    BackendTextureDeleted(id);
+}
+
+}   // namespace rlp
+
 Texture2D LoadTextureFromImage(Image image)
 {
     Texture2D texture{};
@@ -26,17 +60,11 @@ Texture2D LoadTextureFromImage(Image image)
         return texture;
     }
 
-    glGenTextures(1, &texture.id);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture.id);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    // Rows go up top row first, so texture coordinate (0, 0) is the image's first pixel.
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, image.width, image.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, image.data);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
+    texture.id = rlp::CreateTexture(image.width, image.height, image.data);
+    if (!texture.id) {
+        TraceLog(LOG_WARNING, "TEXTURE: The graphics context made no texture, texture not loaded");
+        return texture;
+    }
     bool opaque = true;
     const auto *pixels = static_cast<const unsigned char *>(image.data);
     for (long i = 0, n = long(image.width) * image.height; i < n && opaque; i++) opaque = pixels[i * 4 + 3] == 255;
@@ -54,6 +82,6 @@ void UnloadTexture(Texture2D texture)
 {
     if (texture.id == 0 || !rlp::BatchWhiteTexture() || texture.id == rlp::BatchWhiteTexture()) return;
     rlp::BatchTextureUnloaded(texture.id);
-    glDeleteTextures(1, &texture.id);
+    rlp::DeleteTexture(texture.id);
     TraceLog(LOG_INFO, "TEXTURE: [ID %u] Unloaded texture data from VRAM (GPU)", texture.id);
 }

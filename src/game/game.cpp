@@ -21,7 +21,7 @@ void Game::Init()
     // Without a context the scene cannot make its textures, so stop before
     // anything else touches the graphics or audio layers.
     if (!IsWindowReady()) {
-        std::fputs("vorlingo: cannot open the game window: no display or no OpenGL 3.3 support\n", stderr);
+        std::fputs("vorlingo: cannot open the game window (the log says why)\n", stderr);
         std::exit(1);
     }
     SetTargetFPS(60);

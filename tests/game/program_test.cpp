@@ -41,9 +41,10 @@ TEST_F(ProgramTest, WithoutADisplayItSaysSoAndExitsWithOne)
     ASSERT_GT(pid, 0);
 
     EXPECT_EQ(Wait(pid, std::chrono::seconds(60)), 1);
-    EXPECT_EQ(ReadFile(err), "vorlingo: cannot open the game window: no display or no OpenGL 3.3 support\n");
-    // Nothing past the window ran: no audio device, no sounds, no textures.
+    EXPECT_EQ(ReadFile(err), "vorlingo: cannot open the game window (the log says why)\n");
+    // The layer's log gives the reason; nothing past the window ran: no audio device, no sounds, no textures.
     const std::string log = ReadFile(out);
+    EXPECT_NE(log.find("ERROR: WINDOW: Cannot open the display"), std::string::npos) << log;
     EXPECT_EQ(log.find("AUDIO"), std::string::npos) << log;
     EXPECT_EQ(log.find("TEXTURE"), std::string::npos) << log;
 }

@@ -104,4 +104,8 @@ bool BackendQuitRequested() { return quitSignalled != 0; }
 
 void BackendWindowClosed() { ReleaseQuitSignals(); }
 
+// A desktop GL context is never lost, so there is nothing to keep for uploading again.
+void BackendTextureCreated(unsigned int, int, int, const void *) {}
+void BackendTextureDeleted(unsigned int) {}
+
 }   // namespace rlp

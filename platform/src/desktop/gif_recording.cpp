@@ -235,12 +235,7 @@ void RecordFrame()
         FinishRecording();
         return;
     }
-    if ((r.frame / 15) % 2 == 0) {
-        const int height = GetScreenHeight();
-        DrawCircle(30, height - 20, 10, MAROON);
-        DrawText("GIF RECORDING", 50, height - 25, 10, RED);
-        BatchFlush();
-    }
+    DrawRecordingLabel(r.frame, "GIF RECORDING");
     r.frame++;
     r.seconds += GetFrameTime();
 }

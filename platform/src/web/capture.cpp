@@ -1,5 +1,7 @@
-// Screenshots in the browser: the canvas, encoded by the browser's own PNG
-// encoder, is offered as a download. There is no GIF recording here.
+// Captures in the browser: the page offers them as downloads, through the bridge
+// (web/bridge.js, web/capture.js). A screenshot is the canvas through the
+// browser's PNG encoder; a recording is the canvas, and the game's sound, through
+// the browser's own video encoder, a frame taken for every frame the game draws.
 #include "internal.h"
 
 #include <emscripten.h>
@@ -8,22 +10,29 @@
 
 // JavaScript, which the C++ formatter would mangle.
 // clang-format off
-// Called before the program yields, so the drawing buffer still holds the frame.
-EM_JS(void, DownloadCanvas, (const char *name), {
-    const fileName = UTF8ToString(name);
-    Module.canvas.toBlob(blob => {
-        const link = document.createElement('a');
-        link.href = URL.createObjectURL(blob);
-        link.download = fileName;
-        link.click();
-        setTimeout(() => URL.revokeObjectURL(link.href), 0);
-    }, 'image/png');
+EM_JS(void, OfferScreenshot, (const char *name), {
+    Module.bridge.saveScreenshot(UTF8ToString(name));
+});
+
+// Writes the name the clip will be offered under into `name`; false when the browser cannot record.
+EM_JS(bool, StartClip, (const char *baseName, char *name, int size), {
+    const fileName = Module.bridge.startRecording(UTF8ToString(baseName));
+    stringToUTF8(fileName, name, size);
+    return fileName.length > 0;
+});
+
+EM_JS(bool, StopClip, (), {
+    return Module.bridge.stopRecording();
+});
+
+EM_JS(int, ClipFrame, (), {
+    return Module.bridge.recordFrame();
 });
 // clang-format on
 
 namespace {
 // Downloads cannot see what is already saved, so numbering starts afresh with the page.
-int screenshotCount;
+int screenshotCount, recordingCount;
 }   // namespace
 
 namespace rlp {
@@ -31,7 +40,7 @@ namespace rlp {
 void SaveScreenshot(const char *fileName)
 {
     BatchFlush();
-    DownloadCanvas(fileName);
+    OfferScreenshot(fileName);
     TraceLog(LOG_INFO, "CAPTURE: Screenshot saved: %s", fileName);
 }
 
@@ -42,9 +51,26 @@ void SaveNumberedScreenshot()
     SaveScreenshot(name);
 }
 
-void ToggleRecording() { TraceLog(LOG_INFO, "CAPTURE: Recording an animated GIF is not available in the browser"); }
+void ToggleRecording()
+{
+    if (StopClip()) return;
+    char baseName[32], name[40];
+    std::snprintf(baseName, sizeof baseName, "screenrec%03i", recordingCount);
+    if (!StartClip(baseName, name, sizeof name)) {
+        TraceLog(LOG_WARNING, "CAPTURE: This browser cannot record the canvas");
+        return;
+    }
+    recordingCount++;
+    TraceLog(LOG_INFO, "CAPTURE: Recording video: %s", name);
+}
 
-void RecordFrame() {}
-void CaptureClose() {}
+// The browser takes the frame as it shows it, so unlike the desktop's GIF the
+// clip shows the label too: keeping it out would cost a copy of every frame.
+void RecordFrame()
+{
+    if (const int frame = ClipFrame(); frame >= 0) DrawRecordingLabel(frame, "VIDEO RECORDING");
+}
+
+void CaptureClose() { StopClip(); }
 
 }   // namespace rlp

@@ -1,12 +1,14 @@
 // What only the browser build needs: a WebGL 2 canvas, frames paced by the
 // browser's display refresh, keys read by their place on the keyboard, a pause
-// while the page is out of sight, and the page told when the game has ended.
+// while the page is out of sight or its graphics are lost, and the page told
+// what happens through the bridge it hands over (web/bridge.js declares it).
 #include "internal.h"
 
 #include <GLFW/glfw3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <charconv>
 #include <string_view>
 
@@ -15,11 +17,14 @@
 // The browser shows what was drawn, and delivers input, only while the program
 // is suspended here: the rest of the frame runs without yielding. The page
 // polls its gamepads at each tick, right before the game reads its keys.
-EM_ASYNC_JS(void, WaitForDisplayFrame, (), {
-    await new Promise(resolve => requestAnimationFrame(resolve));
-    if (Module.onDisplayFrame) Module.onDisplayFrame();
+// Returns the tick's time, in the page's milliseconds.
+EM_ASYNC_JS(double, WaitForDisplayTick, (), {
+    const tick = await new Promise(resolve => requestAnimationFrame(resolve));
+    Module.bridge.displayTick();
+    return tick;
 });
 
+// The function that ends the wait is the backend's own, not the page's.
 EM_ASYNC_JS(void, WaitForResume, (), {
     await new Promise(resolve => { Module.wakeFromPause = resolve; });
 });
@@ -30,8 +35,8 @@ EM_JS(void, WakeFromPause, (), {
     if (wake) wake();
 });
 
-EM_JS(void, TellPagePaused, (bool paused), {
-    if (Module.onPause) Module.onPause(paused);
+EM_JS(void, TellPagePaused, (const char *why), {
+    Module.bridge.paused(why ? UTF8ToString(why) : null);
 });
 
 // emscripten's GLFW reads the legacy keyCode, which follows the characters of
@@ -43,12 +48,20 @@ EM_JS(void, StopGlfwKeyboard, (), {
     window.removeEventListener('blur', GLFW.onBlur, true);
 });
 
+// Fills in what the page may ask of the backend, the game's audio, and names
+// the canvas GLFW draws into for the html5 event functions, whatever its id.
+EM_JS(void, ConnectToPage, (), {
+    specialHTMLTargets['!canvas'] = Module.canvas;
+    Module.bridge.audioContext = () => AL.currentCtx ? AL.currentCtx.audioCtx : null;
+    Module.bridge.soundOutput = () => AL.currentCtx ? AL.currentCtx.gain : null;
+});
+
 EM_JS(void, TellPageNoWebGL2, (), {
-    if (Module.onNoWebGL2) Module.onNoWebGL2();
+    Module.bridge.noWebGL2();
 });
 
 EM_JS(void, TellPageClosed, (), {
-    if (Module.onWindowClosed) Module.onWindowClosed();
+    Module.bridge.windowClosed();
 });
 // clang-format on
 
@@ -132,32 +145,41 @@ int CodeToKey(std::string_view code)
     return GLFW_KEY_UNKNOWN;
 }
 
-// While the page is hidden or has lost focus the game waits in its frame wait,
-// and that time is taken off the clock, so the next frame is an ordinary one.
+// While the page is hidden, has lost focus or has lost its graphics, the game
+// waits in its frame wait, and that time is taken off the clock, so the next
+// frame is an ordinary one.
 struct Pause {
     bool on = false;
+    bool graphicsLost = false;   // nothing ends the pause until the browser gives them back
     double since = 0;   // glfwGetTime() when it began
     double owed = 0;   // paused seconds not yet taken off the clock
 };
 
 Pause pause;
 
+// Keys let go while the game does not look would otherwise stay down.
 void StartPause()
 {
-    // Keys let go while the page was away would otherwise stay down.
     rlp::ReleaseHeldKeys();
     if (pause.on) return;
     pause.on = true;
     pause.since = glfwGetTime();
-    TellPagePaused(true);
 }
 
 void EndPause()
 {
+    if (!pause.on || pause.graphicsLost) return;
     pause.on = false;
     pause.owed += glfwGetTime() - pause.since;
-    TellPagePaused(false);
+    TellPagePaused(nullptr);
     WakeFromPause();
+}
+
+void PauseAway()
+{
+    const bool pausedAlready = pause.on;
+    StartPause();
+    if (!pausedAlready) TellPagePaused("away");
 }
 
 // A key pressed to end a pause does nothing else.
@@ -176,31 +198,52 @@ EM_BOOL OnKeyboard(int type, const EmscriptenKeyboardEvent *event, void *)
 
 EM_BOOL OnMouseDown(int, const EmscriptenMouseEvent *, void *)
 {
-    if (pause.on) EndPause();
+    EndPause();
     return EM_FALSE;
 }
 
 EM_BOOL OnTouchStart(int, const EmscriptenTouchEvent *, void *)
 {
-    if (pause.on) EndPause();
+    EndPause();
     return EM_FALSE;
 }
 
 EM_BOOL OnBlur(int, const EmscriptenFocusEvent *, void *)
 {
-    StartPause();
+    PauseAway();
     return EM_FALSE;
 }
 
 EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent *event, void *)
 {
-    if (event->hidden) StartPause();
+    if (event->hidden) PauseAway();
+    return EM_FALSE;
+}
+
+// Returning true keeps the browser's default from happening: here, giving up
+// the context for good, so that it may restore it.
+EM_BOOL OnContextLost(int, const void *, void *)
+{
+    StartPause();
+    pause.graphicsLost = true;
+    TellPagePaused("lost");
+    TraceLog(LOG_WARNING, "WINDOW: The browser took the WebGL 2 context away; waiting for it to come back");
+    return EM_TRUE;
+}
+
+EM_BOOL OnContextRestored(int, const void *, void *)
+{
+    rlp::RemakeGraphics();
+    pause.graphicsLost = false;
+    TellPagePaused("restored");
+    TraceLog(LOG_INFO, "WINDOW: The WebGL 2 context is back, and everything on it made again");
     return EM_FALSE;
 }
 
 void ListenToPage()
 {
     StopGlfwKeyboard();
+    ConnectToPage();
     const char *page = EMSCRIPTEN_EVENT_TARGET_WINDOW;
     // Seen before the page's own handlers, so a key, click or tap that ends a
     // pause reaches nothing else. The blur is the window's own: an element's
@@ -211,18 +254,38 @@ void ListenToPage()
     emscripten_set_touchstart_callback(page, nullptr, EM_TRUE, OnTouchStart);
     emscripten_set_blur_callback(page, nullptr, EM_FALSE, OnBlur);
     emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibilityChange);
+    emscripten_set_webglcontextlost_callback("!canvas", nullptr, EM_FALSE, OnContextLost);
+    emscripten_set_webglcontextrestored_callback("!canvas", nullptr, EM_FALSE, OnContextRestored);
 }
 
 // One display tick, and the pause if one began; its time then leaves the clock.
-void WaitForTick()
+// Returns the tick's time in milliseconds.
+double WaitForTick()
 {
-    WaitForDisplayFrame();
+    const double tick = WaitForDisplayTick();
     if (pause.on) WaitForResume();
     if (pause.owed > 0) {
         glfwSetTime(glfwGetTime() - pause.owed);
         pause.owed = 0;
     }
+    return tick;
 }
+
+// Whether the display tick at `tick` draws a frame, for frames due every
+// `interval` (both in milliseconds; an interval of 0 draws at every tick).
+// `due` is when the next frame is due; a drawn frame moves it on. A tick up to
+// a quarter interval before the due time draws, so a 60 Hz display draws at
+// every tick for 60 frames a second however its ticks wobble, a 120 Hz one at
+// every other tick, a 144 Hz one at every second or third. A frame later than
+// half an interval moves the schedule on instead of hurrying the frames after it.
+bool DrawOnTick(double tick, double interval, double &due)
+{
+    if (tick < due - interval / 4) return false;
+    due = std::max(due + interval, tick + interval / 2);
+    return true;
+}
+
+double frameDue = 0;   // DrawOnTick's schedule
 
 }   // namespace
 
@@ -239,7 +302,7 @@ GLFWwindow *BackendOpenWindow(int width, int height, const char *title)
     glfwWindowHint(GLFW_ALPHA_BITS, 0);
     GLFWwindow *window = glfwCreateWindow(width, height, title, nullptr, nullptr);
     if (!window) {
-        TraceLog(LOG_ERROR, "WINDOW: Cannot create a canvas with a WebGL 2 context");
+        TraceLog(LOG_ERROR, "WINDOW: This browser gives the canvas no WebGL 2 context");
         TellPageNoWebGL2();
         return nullptr;
     }
@@ -248,14 +311,12 @@ GLFWwindow *BackendOpenWindow(int width, int height, const char *title)
     return window;
 }
 
+// The display's ticks pace the frames: SetTargetFPS's rate, at the ticks
+// nearest to it, and never a wait between two ticks.
 void BackendWaitFrame(double deadline)
 {
-    // A display tick this close to the deadline is waited out rather than
-    // skipped: a tick early by a hair would otherwise cost a whole frame.
-    constexpr double spinMargin = 0.004;
-    WaitForTick();
-    while (deadline - glfwGetTime() > spinMargin) WaitForTick();
-    while (glfwGetTime() < deadline) {}
+    const double interval = deadline > 0 ? TargetFrameTime() * 1000 : 0;
+    while (!DrawOnTick(WaitForTick(), interval, frameDue)) {}
 }
 
 void BackendPollEvents() { glfwPollEvents(); }
@@ -267,6 +328,7 @@ void BackendWindowClosed()
 {
     emscripten_html5_remove_all_event_listeners();
     pause = Pause{};
+    frameDue = 0;
     TellPageClosed();
 }
 
