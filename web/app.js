@@ -21,6 +21,11 @@ for (const type of ['keydown', 'pointerdown', 'pointerup', 'touchend']) {
 // its files; so the page says so to each worker of its scope, new ones too.
 export function keepForOffline() {
   if (!('serviceWorker' in navigator)) return;
+  // A worker started again after the browser stopped it asks who has loaded.
+  navigator.serviceWorker.addEventListener('message', event => {
+    if (event.data === 'loaded?' && event.source) event.source.postMessage('loaded');
+  });
+  navigator.serviceWorker.startMessages();
   const tell = worker => {
     worker.postMessage('loaded');
     worker.addEventListener('statechange', () => worker.postMessage('loaded'));

@@ -33,6 +33,9 @@ async function keep() {
 // Pages that have loaded all their files. A page that is still loading must
 // not change builds halfway, so this worker takes over only when every page
 // of its scope has said so: the page wants a new build at its next load.
+// The browser may stop an idle worker and start it again for the next event,
+// and this set goes with it; so pages it does not know are asked again, and
+// those that have loaded say so anew.
 const loaded = new Set();
 // True while the install event keeps this build's files: no taking over before.
 let keeping = false;
@@ -44,7 +47,9 @@ let keeping = false;
 // newer one waiting leaves the pages to it.
 async function takeOver() {
   const pages = await self.clients.matchAll({type: 'window', includeUncontrolled: true});
-  if (keeping || !pages.every(page => loaded.has(page.id))) return;
+  const unknown = pages.filter(page => !loaded.has(page.id));
+  for (const page of unknown) page.postMessage('loaded?');
+  if (keeping || unknown.length) return;
   if (self.registration.waiting) await self.skipWaiting();
   else await self.clients.claim();
 }

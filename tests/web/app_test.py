@@ -179,15 +179,19 @@ class Update(PageCopy):
         self.assertTrue(self.browser.run(
             "return fetch('page.js').then(r => r.text()).then(t => t.endsWith('// build 3\\n'))"))
 
-    def test_3_a_page_still_loading_keeps_its_build_until_it_has_all_its_files(self):
+    def next_build_while_a_page_loads(self, meanwhile=lambda: None):
+        """Deploys the next build while a second page loads, its game script
+        held back; `meanwhile` runs once that build waits, before the page has
+        all its files. Then the next build takes both pages over, and only then."""
         browser = self.browser
         browser.load(self.url)
         browser.until_checked()
         first = browser.session.tab()
         kept = self.cache_name()
-        edit(self.page / 'vorlingo.js', '\n', "\nwindow.vorlingoBuild = 'next';\n")
+        # The next build's game script says which build it follows.
+        marker = f'after {kept}'
+        edit(self.page / 'vorlingo.js', '\n', f"\nwindow.vorlingoBuild = '{marker}';\n")
         write_worker(self.page)
-        # A second page, its game script held back, while the next build installs.
         second = browser.open_tab()
         browser.use_tab(second)
         browser.session.navigate(self.url + '#hold')
@@ -195,12 +199,26 @@ class Update(PageCopy):
                       '.then(installing => caches.keys().then(names => [installing, names]))',
                       lambda found: found[0] is None and self.cache_name() in found[1])
         self.assertIn(kept, browser.kept(), 'the build the second page began with is gone')
+        meanwhile()
         browser.run('vorlingoSeen.release()')
         browser.until_drawing()
-        self.assertIsNone(browser.run('return window.vorlingoBuild'), 'the page ran files of two builds')
+        self.assertNotEqual(browser.run('return window.vorlingoBuild'), marker, 'the page ran files of two builds')
         self.until_kept_alone()
         browser.close_tab()
         browser.use_tab(first)
+
+    def test_3_a_page_still_loading_keeps_its_build_until_it_has_all_its_files(self):
+        self.next_build_while_a_page_loads()
+
+    @only(('chromium',), 'only the DevTools protocol stops a service worker on demand')
+    def test_4_a_worker_stopped_and_started_again_still_takes_over_once_every_page_has_loaded(self):
+        # A browser stops an idle worker (Chromium after half a minute, a
+        # phone sooner) and starts it again for the next event: the first
+        # page told the waiting worker it had loaded before it stopped.
+        def stop_workers():
+            self.browser.cdp('ServiceWorker.enable')
+            self.browser.cdp('ServiceWorker.stopAllWorkers')
+        self.next_build_while_a_page_loads(stop_workers)
 
 
 @only(('chromium', 'firefox'), 'WebKitWebDriver has no touch screen to emulate')
