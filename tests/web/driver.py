@@ -30,6 +30,7 @@ import wave
 
 from selenium import webdriver
 from selenium.common.exceptions import WebDriverException
+from selenium.webdriver.common.keys import Keys
 from selenium.webdriver.chrome.service import Service as ChromiumService
 from selenium.webdriver.remote.command import Command
 from selenium.webdriver.webkitgtk.options import Options as WebKitOptions
@@ -421,8 +422,11 @@ class Browser:
 
     # -- Pictures of the game's frames
 
-    def picture(self):
-        index = self.run('vorlingoSeen.pictureWanted = true; return vorlingoSeen.pictures.length')
+    def picture(self, then=None):
+        """The next frame the game draws. `then`, a function body, runs in the
+        page right after it, before the game draws another."""
+        index = self.run('vorlingoSeen.pictureWanted = true; vorlingoSeen.afterPicture = arguments[0] &&'
+                         ' new Function(arguments[0]); return vorlingoSeen.pictures.length', then)
         self.until('vorlingoSeen.pictures.length', lambda n: n > index)
         return Picture(self, index)
 
@@ -512,6 +516,26 @@ class Browser:
                  ' buttons: Array.from({length: 17}, (_, i) => ({pressed: arguments[0].includes(i)}))}',
                  list(buttons), list(axes))
 
+    def record(self):
+        """Left Ctrl+F12: starts a recording, or stops the one running."""
+        self.keys(('down', Keys.LEFT_CONTROL))
+        self.hold(Keys.F12)
+        self.keys(('up', Keys.LEFT_CONTROL))
+
+    def drive(self, steps):
+        """Takes the display over from the browser (for good) and gives the
+        game a tick each of `steps` milliseconds after the one before; how many
+        frames it drew at each."""
+        return self.run('return vorlingoSeen.drive(arguments[0])', list(steps))
+
+    # -- The graphics taken away, as a phone's browser does (WEBGL_lose_context)
+
+    def lose_graphics(self):
+        self.run(LOSE_GRAPHICS)
+
+    def restore_graphics(self):
+        self.run('vorlingoLoseContext.restoreContext()')
+
     # -- Tabs
 
     def open_tab(self):
@@ -529,8 +553,16 @@ class Browser:
         """Where hide_page puts the page out of sight, made ready beforehand so
         that hiding takes no time: a blank tab opened behind the page. In
         WebKitGTK, whose tabs are windows side by side, nothing: there the
-        page's window is minimised."""
-        return None if self.engine == 'webkit' else self.session.open_tab()
+        page's window is minimised. Opening the tab may take the focus from
+        the page for a moment, and so pause the game: it goes on here."""
+        if self.engine == 'webkit':
+            return None
+        tab = self.session.open_tab()
+        self.until('document.visibilityState', lambda state: state == 'visible')
+        if self.run(f'return {PAUSE_NOTE}') != 'none':
+            self.tap_key(Keys.SHIFT)
+            self.until(PAUSE_NOTE, lambda display: display == 'none')
+        return tab
 
     def hide_page(self, seconds, away):
         """Puts the page out of sight for that long, then in sight again."""
@@ -569,6 +601,13 @@ class Browser:
             'return Promise.all(vorlingoSeen.downloads.map(async ({name, blob}) =>'
             ' [name, await vorlingoSeen.base64(blob)]))')]
 
+    def video(self, index):
+        """Plays the download at `index` in a <video> of the page: its size,
+        its duration, whether it played on, and the colours of two 20-pixel
+        squares of its middle frame, the sky's top right and the grass at the
+        bottom left, each averaged."""
+        return self.run(PLAY_VIDEO, index, list(SKY_SQUARE), list(GRASS_SQUARE))
+
     def until_saved(self, name, timeout=30):
         """The bytes of a download once the browser has saved it whole."""
         path = self.downloads / name
@@ -580,6 +619,71 @@ class Browser:
         return path.read_bytes()
 
 
+# How the pause note over the game shows: 'none' while the game plays.
+PAUSE_NOTE = "getComputedStyle(document.getElementById('pause')).display"
+
+# The canvas's context lost on purpose; the extension that can give it back is kept.
+LOSE_GRAPHICS = """
+    window.vorlingoLoseContext = document.getElementById('canvas').getContext('webgl2')
+        .getExtension('WEBGL_lose_context');
+    vorlingoLoseContext.loseContext();"""
+
+# Where a frame of a run shows sky and grass, away from the heads, the rows and
+# the labels: the top left corner of a 20-pixel square.
+SKY_SQUARE = (WIDTH - 60, 100)
+GRASS_SQUARE = (60, HEIGHT - 120)
+
+# A clip the browser recorded, loaded as a player's browser would load it. A
+# recorder's WebM tells no duration until the end is sought.
+PLAY_VIDEO = """
+    const [index, sky, grass] = arguments;
+    const video = document.createElement('video');
+    video.muted = true;
+    const event = name => new Promise((resolve, reject) => {
+        video.addEventListener(name, resolve, {once: true});
+        video.addEventListener('error', () => reject(new Error(`the clip does not load: ${video.error.message}`)),
+                               {once: true});
+    });
+    const square = ([x, y], context) => {
+        const {data} = context.getImageData(x, y, 20, 20);
+        const sum = [0, 0, 0];
+        for (let i = 0; i < data.length; i += 4) for (let c = 0; c < 3; c++) sum[c] += data[i + c];
+        return sum.map(total => Math.round(total / 400));
+    };
+    return (async () => {
+        const blob = await vorlingoSeen.downloads[index].blob;
+        const loaded = event('loadedmetadata');
+        video.src = URL.createObjectURL(blob);
+        await loaded;
+        if (!Number.isFinite(video.duration)) {
+            const known = event('durationchange');
+            video.currentTime = 1e101;
+            await known;
+        }
+        const duration = video.duration;
+        let sought = event('seeked');
+        video.currentTime = duration / 2;
+        await sought;
+        const copy = document.createElement('canvas');
+        copy.width = video.videoWidth;
+        copy.height = video.videoHeight;
+        const context = copy.getContext('2d');
+        context.drawImage(video, 0, 0);
+        const middle = {sky: square(sky, context), grass: square(grass, context)};
+        sought = event('seeked');
+        video.currentTime = 0;
+        await sought;
+        await video.play();
+        const began = Date.now();
+        while (video.currentTime < Math.min(0.2, duration / 2) && Date.now() - began < 10000)
+            await new Promise(resolve => setTimeout(resolve, 20));
+        const played = video.currentTime;
+        video.pause();
+        URL.revokeObjectURL(video.src);
+        return {width: video.videoWidth, height: video.videoHeight, duration, played, ...middle};
+    })();"""
+
+
 # ---- Test suites -------------------------------------------------------------------
 
 def only(engines, missing):
@@ -589,6 +693,11 @@ def only(engines, missing):
         test.engines, test.missing = engines, missing
         return test
     return mark
+
+
+# Which engines record the canvas: WebKitGTK builds no MediaRecorder in, and the
+# page says so instead.
+RECORDING = only(('chromium', 'firefox'), 'WebKitGTK has no MediaRecorder to record the canvas with')
 
 
 class EngineTest(unittest.TestCase):
@@ -605,6 +714,33 @@ class EngineTest(unittest.TestCase):
     @classmethod
     def drives(cls):
         return cls.engine in getattr(cls, 'engines', ENGINES)
+
+
+class PageLoad(EngineTest):
+    """One browser and one load of the tested copy of the page (plus `hash`)
+    for all of a class's tests; `server` serves that copy, for a whole module
+    (setUpModule = serve_tested_copy)."""
+    hash = ''
+    touch = False
+    server = None
+
+    @classmethod
+    def setUpClass(cls):
+        if not cls.drives():
+            return
+        cls.browser = Browser(cls.engine, touch=cls.touch)
+        cls.addClassCleanup(cls.browser.quit)
+        cls.browser.load(PageLoad.server.url + cls.hash)
+
+
+def serve_tested_copy():
+    """Serves a copy of the built page, hooked and at the tests' pace, to every PageLoad."""
+    PageLoad.server = Server(page_copy(EngineTest.build, pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-')), PACE))
+
+
+def stop_serving():
+    PageLoad.server.close()
+    shutil.rmtree(PageLoad.server.root, ignore_errors=True)
 
 
 def arguments(description, engine_default=None):

@@ -9,6 +9,7 @@
     firstYieldAt: null,
     yieldTimes: [],    // when each yield came, in page milliseconds
     drawnTimes: [],    // when each yield came that followed a drawn frame
+    clears: 0,         // WebGL clears: every frame the game draws begins with one
     workTimes: [],     // milliseconds from each resume to the next yield: one frame's work
     sounds: [],        // {duration, at} of every buffer source started
     audio: null,       // the AudioContext they play in
@@ -16,7 +17,9 @@
     gamepad: null,     // the one gamepad navigator.getGamepads reports, as a test sets it
     pictureWanted: false,
     pictures: [],      // ImageData of the frames asked for
+    afterPicture: null,   // called once right after the next picture is taken
     downloads: [],     // {name, blob} of every download offered through a link
+    recorded: [],      // {start, stop} of every recording, by the wall's clock, as a clip's own times run
     // The box (left, top, right, bottom, count) of one colour's pixels in
     // rows [top, bottom) and columns [left, right) of a picture; null if none.
     // Searched here: sending whole frames out would stall the game for long.
@@ -53,7 +56,10 @@
   const pace = Number(document.currentScript.dataset.pace || 1);
   const clock = performance.now.bind(performance);
   let unseen = 0;
-  performance.now = () => (clock() - unseen) * pace;
+  // Once a test drives the display (seen.drive), the clock stands at the last
+  // tick it gave, as the page's clock never moves on its own in that test.
+  let driven = null;
+  performance.now = () => driven ? driven.now : (clock() - unseen) * pace;
 
   // The game calls requestAnimationFrame right after drawing a frame, before the
   // browser presents (and clears) it: the only moment its pixels can be read.
@@ -64,9 +70,11 @@
   const clear = WebGL2RenderingContext.prototype.clear;
   WebGL2RenderingContext.prototype.clear = function (...args) {
     drawn = true;
+    seen.clears++;
     return clear.apply(this, args);
   };
   let resumedAt = null;
+  let lastTick = 0;   // the time the browser gave its last display tick
   window.requestAnimationFrame = callback => {
     const now = performance.now();
     seen.yields++;
@@ -85,12 +93,52 @@
       context.drawImage(source, 0, 0);
       seen.pictures.push(context.getImageData(0, 0, copy.width, copy.height));
       unseen += clock() - began;
+      // What a test wants done right after that frame, before the game draws another.
+      if (seen.afterPicture) {
+        seen.afterPicture();
+        seen.afterPicture = null;
+      }
     }
     drawn = false;
+    if (driven) return yieldToDriver(callback);
     return requestFrame(time => {
+      if (driven) return yieldToDriver(callback);
+      lastTick = time;
       resumedAt = performance.now();
       callback(time);
     });
+  };
+
+  // A test may drive the display itself: from its first call of drive() on,
+  // the browser's ticks reach the game no more, and each tick is one the test
+  // gives, `steps` milliseconds after the one before, on the tick's time and
+  // the page's clock alike. Returns, for each tick, how many frames the game
+  // drew (began with a clear) in answer to it.
+  function yieldToDriver(callback) {
+    driven.waiting = callback;
+    if (driven.yielded) driven.yielded();
+    return 0;
+  }
+  const nextYield = () => new Promise(resolve => {
+    if (driven.waiting) resolve();
+    else driven.yielded = resolve;
+  });
+  seen.drive = async steps => {
+    if (!driven) driven = {now: performance.now(), tick: lastTick, waiting: null, yielded: null};
+    const drew = [];
+    for (const step of steps) {
+      await nextYield();
+      const callback = driven.waiting;
+      driven.waiting = driven.yielded = null;
+      driven.now += step;
+      driven.tick += step;
+      const clears = seen.clears;
+      resumedAt = driven.now;
+      callback(driven.tick);
+      await nextYield();
+      drew.push(seen.clears - clears);
+    }
+    return drew;
   };
 
   navigator.getGamepads = () => [seen.gamepad];
@@ -119,6 +167,20 @@
     return btoa(text);
   };
 
+  if (window.MediaRecorder) {
+    const {start: startRecorder, stop: stopRecorder} = MediaRecorder.prototype;
+    MediaRecorder.prototype.start = function (...args) {
+      const result = startRecorder.apply(this, args);
+      seen.recorded.push({start: clock(), stop: null});
+      return result;
+    };
+    MediaRecorder.prototype.stop = function (...args) {
+      const recording = seen.recorded[seen.recorded.length - 1];
+      if (recording && recording.stop === null && this.state !== 'inactive') recording.stop = clock();
+      return stopRecorder.apply(this, args);
+    };
+  }
+
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) seen.hidden++;
   });
@@ -142,9 +204,22 @@
     };
   }
 
-  // A test may name a packed file to remove before the game starts.
-  const missing = new URLSearchParams(location.hash.slice(1)).get('remove');
-  if (missing) {
+  // A test may name packed files to remove before the game starts (remove=path)
+  // or to replace with a served file (put=path:url), as a build with other
+  // files would have.
+  const changes = new URLSearchParams(location.hash.slice(1));
+  const missing = changes.get('remove');
+  const replaced = (changes.get('put') || '').split(',').filter(Boolean).map(pair => pair.split(':'));
+  // Read at once, while the runtime waits: its bytes as text, one character a byte.
+  const served = url => {
+    const request = new XMLHttpRequest();
+    request.open('GET', url, false);
+    request.overrideMimeType('text/plain; charset=x-user-defined');
+    request.send();
+    if (request.status !== 200) throw new Error(`${url}: ${request.status}`);
+    return Uint8Array.from(request.responseText, c => c.charCodeAt(0) & 0xff);
+  };
+  if (missing || replaced.length) {
     let module;
     Object.defineProperty(window, 'Module', {
       configurable: true,
@@ -155,7 +230,8 @@
         module = value;
         const initialized = value.onRuntimeInitialized;
         value.onRuntimeInitialized = () => {
-          FS.unlink(missing);
+          if (missing) FS.unlink(missing);
+          for (const [path, url] of replaced) FS.writeFile(path, served(url));
           if (initialized) initialized();
         };
       },

@@ -1,0 +1,204 @@
+"""The game's frames in the browser, in one engine: drawn at the display's
+ticks, made again after the browser takes the graphics away, and recorded.
+
+    python3 -m tests.web.frames_test --engine chromium|firefox|webkit BUILD_WEB_DIR
+
+The display's ticks are given by the test (page_hooks.js), so that how often
+the game draws depends on its pacing alone, not on this machine's speed. The
+graphics are taken away and given back with WEBGL_lose_context, as a phone's
+browser does to a page in the background. A recording is made with Left
+Ctrl+F12 and played back in a <video> of the page. Each class has a browser
+and a load of its own.
+"""
+import itertools
+import time
+
+from selenium.webdriver.common.keys import Keys
+
+from tests.web.driver import (BLACK, BLUE, HEIGHT, HIT, PAUSE_NOTE, RECORDING, RED, SKYBLUE, START, WIDTH, PageLoad,
+                              Picture, centre_x, main, serve_tested_copy, stop_serving)
+
+setUpModule, tearDownModule = serve_tested_copy, stop_serving
+
+PAUSE_TEXT = "document.getElementById('pause-text').textContent"
+
+
+def near(colour, wanted, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(colour, wanted))
+
+
+def green(colour):
+    r, g, b = colour
+    return g - max(r, b) >= 50
+
+
+class DisplayTicks(PageLoad):
+    """The game paced by ticks the test gives, at the rates displays have."""
+
+    def test_a_frame_at_every_tick_of_sixty_hertz_and_at_every_other_of_a_hundred_and_twenty(self):
+        self.browser.hold(Keys.RETURN)
+        self.browser.until_sounds(START, 1)
+        # A display tick may come up to a few milliseconds early or late.
+        sixty, wobble = 1000 / 60, (0, -3, 3, 1.5, -1.5, 0)
+        # (display, tick steps in milliseconds, what every tick after the first
+        # few must draw). The first ticks of each case leave the rate before it.
+        cases = (
+            ('60 Hz', [sixty] * 130, lambda drew: drew == [1] * len(drew)),
+            ('60 Hz, each tick a little early or late', [sixty + w for w in itertools.islice(
+                itertools.cycle(wobble), 130)], lambda drew: drew == [1] * len(drew)),
+            ('120 Hz', [sixty / 2] * 250, lambda drew: drew in ([1, 0] * (len(drew) // 2), [0, 1] * (len(drew) // 2))),
+            ('144 Hz', [1000 / 144] * 298, lambda drew: 119 <= sum(drew) <= 121 and '11' not in ''.join(map(str, drew))),
+            ('30 Hz', [2 * sixty] * 70, lambda drew: drew == [1] * len(drew)),
+            ('60 Hz after a tick 100 ms late', [100] + [sixty] * 129, lambda drew: drew == [1] * len(drew)),
+        )
+        for display, steps, right in cases:
+            with self.subTest(display):
+                drew = self.browser.drive(steps)[10:]
+                self.assertTrue(right(drew), f'frames drawn at each tick: {"".join(map(str, drew))}')
+
+
+class LostGraphics(PageLoad):
+    """A run whose graphics the browser takes away, and one whose it never gives back."""
+
+    def run_length(self, hits):
+        """Seconds of the game's clock from the last start sound to the `hits`-th
+        hit, a pause's gap in the frames left out, and the final score's ink."""
+        browser = self.browser
+        started = browser.sounds(START)[-1]
+        hit = browser.until_sounds(HIT, hits, timeout=120)[-1]
+        times = [t for t in browser.seen('yieldTimes') if started <= t <= hit]
+        gap = max(b - a for a, b in zip(times, times[1:]))
+        browser.frames(2)
+        middle = HEIGHT // 2
+        return (hit - started) / 1000, gap / 1000, browser.picture().ink(BLACK, middle - 20, middle + 60)
+
+    def test_1_a_run_goes_on_as_it_was_once_the_graphics_come_back(self):
+        browser = self.browser
+        # No run's rows are random: a keyless run always ends at the same time
+        # and score, which this first one measures.
+        browser.hold(Keys.RETURN)
+        browser.until_sounds(START, 1)
+        length, _, score = self.run_length(1)
+
+        browser.hold('r', frames=1)
+        browser.until_sounds(START, 2)
+        browser.running_picture()
+        before = browser.picture(then='window.vorlingoLoseContext = document.getElementById("canvas")'
+                                      '.getContext("webgl2").getExtension("WEBGL_lose_context");'
+                                      'vorlingoLoseContext.loseContext()')
+        browser.until(PAUSE_TEXT, lambda text: text == 'The graphics were lost. Getting them back…', timeout=5)
+        self.assertEqual(browser.lines('WINDOW: The browser took'),
+                         ['WARNING: WINDOW: The browser took the WebGL 2 context away; waiting for it to come back'])
+        yields = browser.seen('yields')
+        browser.tap_key(Keys.SHIFT)   # a key goes on after a pause, but not while the graphics are gone
+        browser.restore_graphics()
+        browser.until(PAUSE_TEXT, lambda text: text.startswith('The graphics are back.'), timeout=10)
+        self.assertEqual(browser.seen('yields'), yields, 'the game drew frames without its graphics')
+        self.assertEqual(len(browser.sounds(HIT)), 1, 'the run ended while the graphics were gone')
+
+        pictures = browser.run('vorlingoSeen.pictureWanted = true; return vorlingoSeen.pictures.length')
+        browser.tap_key(Keys.SHIFT)
+        browser.until('vorlingoSeen.pictures.length', lambda n: n > pictures)
+        browser.until(PAUSE_NOTE, lambda display: display == 'none')
+        after = Picture(browser, pictures)
+        # The first frame after is the one after the last before, drawn with
+        # everything made again: sky, grass and both heads where they were.
+        self.assertEqual(after.at(WIDTH - 5, 5), SKYBLUE)
+        self.assertTrue(green(after.at(60, HEIGHT - 110)), f'no grass: {after.at(60, HEIGHT - 110)}')
+        for colour, what in ((BLUE, 'blue head'), (RED, 'red head')):
+            was, now = before.ink(colour, 300, HEIGHT), after.ink(colour, 300, HEIGHT)
+            self.assertIsNotNone(now, f'no {what} after the graphics came back')
+            self.assertLessEqual(abs(centre_x(now) - centre_x(was)), 3, f'the {what} moved')
+            self.assertLessEqual(abs(now[4] - was[4]), was[4] // 10, f'the {what} is drawn otherwise')
+
+        # Time counted while the graphics were gone would have ended the run
+        # at once, with another score.
+        lost_length, gap, lost_score = self.run_length(2)
+        self.assertAlmostEqual(lost_length - gap, length, delta=0.25)
+        self.assertEqual(lost_score, score, 'the final score differs from a run that lost nothing')
+        browser.hold('r', frames=1)
+        browser.until_sounds(START, 3)
+        self.assertIsNotNone(browser.running_picture().ink(RED, 300, HEIGHT), 'R started no run')
+
+    def test_2_graphics_that_never_come_back_leave_a_way_to_reload(self):
+        browser = self.browser
+        browser.lose_graphics()
+        browser.until(PAUSE_TEXT, lambda text: text == 'The graphics did not come back. Reload the page to play again.',
+                      timeout=6)
+        self.assertTrue(browser.run("return !document.getElementById('pause-reload').hidden"), 'no Reload button')
+
+
+@RECORDING
+class Recording(PageLoad):
+    """Clips of a run, recorded with Left Ctrl+F12 and played back."""
+
+    def assert_plays(self, clip, seconds=None):
+        """The clip at that place of the downloads plays at the canvas's size,
+        for `seconds` if given, and shows the track in its middle frame."""
+        video = self.browser.video(clip)
+        self.assertEqual((video['width'], video['height']), (WIDTH, HEIGHT))
+        if seconds is not None:
+            self.assertAlmostEqual(video['duration'], seconds, delta=0.5)
+        self.assertGreater(video['played'], 0, 'the clip did not play')
+        self.assertTrue(near(video['sky'], SKYBLUE, 24), f'no sky in the middle frame: {video["sky"]}')
+        self.assertTrue(green(video['grass']), f'no grass in the middle frame: {video["grass"]}')
+
+    def start_recording(self, clip):
+        self.browser.record()
+        name = f'screenrec{clip:03d}.webm'
+        self.browser.until('vorlingoSeen.lines', lambda lines: f'INFO: CAPTURE: Recording video: {name}' in lines)
+        return name
+
+    def test_1_a_recorded_run_plays_back_for_the_time_recorded(self):
+        browser = self.browser
+        browser.hold(Keys.RETURN)
+        browser.until_sounds(START, 1)
+        self.start_recording(0)
+        began = time.monotonic()
+        # The label shows while it records, a quarter of a second on and one off.
+        label = browser.until_picture(lambda p: p.ink(RED, HEIGHT - 30, HEIGHT - 10, 40, 200), 'the label showed')
+        self.assertIsNotNone(label.ink(BLUE, 300, HEIGHT), 'the label showed outside a run')
+        time.sleep(max(0, began + 2 - time.monotonic()))
+        browser.record()
+        [(name, clip)] = browser.downloads_offered(1)
+        self.assertEqual(name, 'screenrec000.webm')
+        self.assertEqual(browser.until_saved(name), clip, 'the browser saved other bytes than the page offered')
+        [recorded] = browser.seen('recorded')
+        self.assert_plays(0, (recorded['stop'] - recorded['start']) / 1000)
+        for _ in range(3):
+            self.assertIsNone(browser.picture().ink(RED, HEIGHT - 30, HEIGHT - 10, 40, 200),
+                              'the label stayed after the recording')
+
+    def test_2_a_pause_lost_graphics_or_escape_end_a_recording_and_offer_the_clip(self):
+        browser = self.browser
+
+        def hide():
+            browser.hide_page(1, away)
+            browser.tap_key(Keys.SHIFT)
+
+        def lose():
+            browser.lose_graphics()
+            browser.until(PAUSE_TEXT, lambda text: text.startswith('The graphics were lost'), timeout=5)
+            browser.restore_graphics()
+            browser.until(PAUSE_TEXT, lambda text: text.startswith('The graphics are back.'), timeout=10)
+            browser.tap_key(Keys.SHIFT)
+
+        away = browser.away()
+        for clip, (how, end) in enumerate((('a hidden page', hide), ('lost graphics', lose),
+                                           ('Escape', lambda: browser.tap_key(Keys.ESCAPE))), start=1):
+            with self.subTest(how):
+                # Each clip in a run of its own, whose middle shows the track.
+                runs = len(browser.sounds(START))
+                browser.until_sounds(HIT, runs, timeout=120)
+                browser.hold('r', frames=1)
+                browser.until_sounds(START, runs + 1)
+                name = self.start_recording(clip)
+                browser.frames(20)
+                end()
+                offered = browser.downloads_offered(clip + 1)
+                self.assertEqual(offered[clip][0], name)
+                self.assert_plays(clip)
+
+
+if __name__ == '__main__':
+    main('tests.web.frames_test')
