@@ -9,13 +9,16 @@ AZERTY keyboard sends them, a held key moving the blue head, the capture keys,
 Escape, the closed page and its button. A second load, with one sound file
 taken out of the packed data, hides the page for a while in the first run
 (which then meets the same rows as in the first load, the hidden time left
-out), plays the missing sound as silence and loses focus with a key held.
+out), plays the missing sound as silence and loses focus with a key held. A
+third has a WAV, an Ogg Vorbis and a FLAC sound in place of three of the
+game's, each loaded and played.
 Further loads play by touch and with a gamepad, load over a slow link and
 without the packed data, and check that a normal load asks for nothing that
 fails. A browser without WebGL 2 gets a message. driver.py drives the browser;
 page_hooks.js watches the page from outside.
 """
 import pathlib
+import re
 import shutil
 import struct
 import tempfile
@@ -24,43 +27,22 @@ import time
 from selenium.webdriver.common.keys import Keys
 
 from tests.web.driver import (BLACK, BLUE, HEIGHT, HIT, JUMP, PACE, PAD_KEYS, RED, SKYBLUE, START, VIOLET, WIDTH,
-                              Browser, EngineTest, Picture, Server, assert_centred, assert_rows, assert_title, centre_x,
-                              main, only, page_copy)
+                              Browser, EngineTest, PageLoad, Picture, Server, assert_centred, assert_rows, assert_title,
+                              centre_x, main, only, serve_tested_copy, stop_serving)
 
 TOUCH_ENGINES = only(('chromium', 'firefox'), 'WebKitWebDriver delivers touch actions as a mouse, and has no '
                                               'touch screen to emulate')
 NO_AZERTY = 'WebDriver names a key by its character alone; only the DevTools protocol sends a key whose place ' \
             'and character disagree, as on an AZERTY keyboard'
 
+FIXTURES = pathlib.Path(__file__).resolve().parent.parent / 'fixtures' / 'sounds'
 first_run_seconds = {}   # load -> seconds from the start sound to the hit sound of the keyless first run
 
-
-def setUpModule():
-    global SERVER
-    SERVER = Server(page_copy(EngineTest.build, pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-')), PACE))
-
-
-def tearDownModule():
-    SERVER.close()
-    shutil.rmtree(SERVER.root, ignore_errors=True)
+setUpModule, tearDownModule = serve_tested_copy, stop_serving
 
 
 def displayed(browser, selector):
     return browser.run('return getComputedStyle(document.querySelector(arguments[0])).display', selector) != 'none'
-
-
-class PageLoad(EngineTest):
-    """One browser and one load of the page (plus `hash`) for all of a class's tests."""
-    hash = ''
-    touch = False
-
-    @classmethod
-    def setUpClass(cls):
-        if not cls.drives():
-            return
-        cls.browser = Browser(cls.engine, touch=cls.touch)
-        cls.addClassCleanup(cls.browser.quit)
-        cls.browser.load(SERVER.url + cls.hash)
 
 
 class FirstLoad(PageLoad):
@@ -124,7 +106,7 @@ class FirstLoad(PageLoad):
         finally:
             self.browser.keys(('up', 'a'))
 
-    def test_6_capture_keys_download_a_screenshot_and_explain_the_missing_recording(self):
+    def test_6_f12_downloads_a_screenshot_and_left_ctrl_f12_records_a_clip(self):
         self.browser.hold(Keys.F12)
         self.browser.until('vorlingoSeen.lines.filter(l => l.includes("Screenshot saved"))', lambda l: len(l) == 1)
         [(name, png)] = self.browser.downloads_offered(1)
@@ -143,11 +125,20 @@ class FirstLoad(PageLoad):
             });""")
         self.assertEqual(corner, list(SKYBLUE) + [255])
 
-        self.browser.keys(('down', Keys.LEFT_CONTROL))
-        self.browser.hold(Keys.F12)
-        self.browser.keys(('up', Keys.LEFT_CONTROL))
-        self.assertEqual(self.browser.lines('Recording an animated GIF is not available'),
-                         ['INFO: CAPTURE: Recording an animated GIF is not available in the browser'])
+        # Recording: started and stopped here, its clip checked by frames_test.
+        self.browser.record()
+        if self.engine == 'webkit':
+            self.assertEqual(self.browser.lines('CAPTURE: This browser cannot record'),
+                             ['WARNING: CAPTURE: This browser cannot record the canvas'])
+        else:
+            self.browser.until('vorlingoSeen.lines.filter(l => l.includes("Recording video: screenrec000.webm"))',
+                               lambda lines: len(lines) == 1)
+            self.browser.frames(5)
+            self.browser.record()
+            [_, (name, clip)] = self.browser.downloads_offered(2)
+            self.assertEqual(name, 'screenrec000.webm')
+            self.assertEqual(clip[:4], b'\x1a\x45\xdf\xa3', 'the clip is no WebM (Matroska) file')
+            self.assertEqual(self.browser.until_saved(name), clip, 'the browser saved other bytes than the page offered')
         self.assertEqual(len(self.browser.lines('Screenshot saved')), 1, 'Left Ctrl+F12 took a screenshot')
         self.browser.frames(5)
 
@@ -177,11 +168,6 @@ class LoadWithoutJumpSound(PageLoad):
     def test_2_a_hidden_page_pauses_the_first_run_which_then_meets_the_same_rows(self):
         browser = self.browser
         away = browser.away()
-        # Whatever opening the other tab did to the title screen, go on from it.
-        browser.until('document.visibilityState', lambda state: state == 'visible')
-        if displayed(browser, '#pause'):
-            browser.tap_key(Keys.SHIFT)
-            browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d == 'none')
         browser.tap_key(Keys.RETURN)
         started = browser.until_sounds(START, 1)[0]
         hidden = browser.seen('hidden')
@@ -245,6 +231,39 @@ class LoadWithoutJumpSound(PageLoad):
         browser.keys(('up', 'r'), ('up', 's'))
         self.assertIsNone(after.ink(VIOLET, 0, HEIGHT), 'S stayed down after the focus went')
         self.assertIsNotNone(after.ink(BLUE, 0, HEIGHT), 'no run after the pause')
+
+
+class LoadWithOtherSoundFormats(PageLoad):
+    """A load whose jump, slide and hit sounds are a WAV, an Ogg Vorbis and a
+    FLAC file (under the game's names: the browser knows a sound by its
+    bytes), copied next to the page."""
+    TONES = {'jump': ('tone.wav', 0.20), 'slide': ('tone.ogg', 0.35), 'hit': ('tone.flac', 0.55)}
+    hash = '#put=' + ','.join(f'/assets/sounds/{sound}.wav:tones/{tone}' for sound, (tone, _) in TONES.items())
+
+    @classmethod
+    def setUpClass(cls):
+        tones = PageLoad.server.root / 'tones'
+        tones.mkdir(exist_ok=True)
+        for tone, _ in cls.TONES.values():
+            shutil.copy(FIXTURES / tone, tones)
+        super().setUpClass()
+
+    def test_each_loads_and_plays_for_its_length(self):
+        browser = self.browser
+        # The browser's Ogg decoder may leave off its last block of 128 frames.
+        for sound, (tone, seconds) in self.TONES.items():
+            [loaded] = browser.lines(f'[assets/sounds/{sound}.wav] Loaded')
+            rate, frames = map(int, re.search(r'\((\d+) Hz, .* (\d+) frames\)', loaded).groups())
+            self.assertAlmostEqual(frames / rate, seconds, delta=0.004, msg=tone)
+        browser.hold(Keys.RETURN)
+        browser.until_sounds(START, 1)
+        # The blue head jumps, the red one, still on the ground, slides.
+        browser.hold('w')
+        browser.hold(Keys.ARROW_DOWN)
+        for sound, (tone, seconds) in self.TONES.items():
+            with self.subTest(tone):
+                browser.until(f'vorlingoSeen.sounds.filter(s => Math.abs(s.duration - {seconds}) < 0.004)',
+                              lambda started: len(started) >= 1, timeout=60)
 
 
 @TOUCH_ENGINES
@@ -345,7 +364,7 @@ class Loading(EngineTest):
         return server
 
     def test_a_normal_load_asks_for_nothing_that_fails(self):
-        server = self.serve(SERVER.root)
+        server = self.serve(PageLoad.server.root)
         self.browser.load(server.url)
         asked = dict(server.requests)
         self.assertEqual({path: status for path, status in asked.items() if status >= 400}, {})
@@ -355,7 +374,7 @@ class Loading(EngineTest):
     def test_without_the_packed_data_the_page_says_so_and_what_to_do(self):
         root = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
         self.addCleanup(shutil.rmtree, root)
-        for file in SERVER.root.iterdir():
+        for file in PageLoad.server.root.iterdir():
             if file.is_file() and file.name != 'vorlingo.data':
                 shutil.copy(file, root)
         self.browser.session.navigate(self.serve(root).url)
@@ -365,7 +384,7 @@ class Loading(EngineTest):
         self.assertEqual(self.browser.run("return document.getElementById('reload').textContent"), 'Reload')
 
     def test_over_a_slow_link_the_loading_line_shows_progress(self):
-        self.browser.session.navigate(self.serve(SERVER.root, rate=50_000).url)
+        self.browser.session.navigate(self.serve(PageLoad.server.root, rate=50_000).url)
         seen = []
 
         def progress(text):
@@ -385,11 +404,15 @@ class LoadWithoutWebGL2(EngineTest):
     def test_page_says_what_is_missing(self):
         browser = Browser(self.engine, webgl2=False)
         self.addCleanup(browser.quit)
-        browser.session.navigate(SERVER.url)
+        browser.session.navigate(PageLoad.server.url)
         status = browser.until("document.getElementById('status').textContent", lambda text: 'WebGL 2' in text)
         self.assertIn('needs WebGL 2', status)
         self.assertTrue(browser.run("return document.getElementById('canvas').hidden"))
         self.assertEqual(browser.seen('yields'), 0, 'frames were drawn without WebGL 2')
+        # Where the game got as far as opening its window, it says why in the browser's terms.
+        self.assertEqual([line for line in browser.seen('lines') if 'WINDOW:' in line],
+                         [] if browser.run('return !window.WebGL2RenderingContext') else
+                         ['ERROR: WINDOW: This browser gives the canvas no WebGL 2 context'])
 
 
 if __name__ == '__main__':
