@@ -1,6 +1,6 @@
 """The page's figures at 1280 x 720, in each engine the tests drive.
 
-    python3 -m bench.bench_web [--engine chromium|firefox|webkit] BUILD_WEB_DIR
+    python3 -m bench.bench_web [--engine chromium|firefox|webkit] [--figure NAME ...] BUILD_WEB_DIR
 
 Prints the bytes the page transfers (raw and gzipped), then for each engine
 (all three unless one is named), in one fresh browser: the time from
@@ -12,16 +12,19 @@ machine can give; and the game's frames drawn and display ticks a second
 while it plays, with one frame's work time, without the touch pads and with
 them shown over the canvas, run by run in turn. Play is keyless runs one after
 another, each started with Return or R: every frame between a run's start and
-hit sounds is a running frame.
+hit sounds is a running frame. Then the frames drawn a second while Left
+Ctrl+F12 records and while it does not, in turns, and a clip's size.
 
 Each figure is one function of FIGURES, given the browser and the server.
 """
+import argparse
 import gzip
 import itertools
 import pathlib
 import shutil
 import statistics
 import tempfile
+import time
 
 from selenium.webdriver.common.keys import Keys
 
@@ -87,7 +90,7 @@ class Play:
     """Running frames and ticks, and their time and work, summed over runs."""
 
     def __init__(self):
-        self.seconds, self.frames, self.ticks, self.work = 0.0, 0, 0, []
+        self.seconds, self.frames, self.ticks, self.work, self.longest = 0.0, 0, 0, [], 0.0
 
     def add(self, seen, start, hit):
         inside = [i for i, t in enumerate(seen['yieldTimes']) if start < t <= hit]
@@ -98,12 +101,14 @@ class Play:
         self.ticks += len(inside) - 1
         self.frames += len(drawn) - 1
         self.work += [seen['workTimes'][i - 1] for i in inside if 0 < i <= len(seen['workTimes'])]
+        self.longest = max([self.longest] + [b - a for a, b in zip(drawn, drawn[1:])])
 
     def report(self, what):
         work = sorted(self.work)
         print(f'running screen, {what}: {self.frames / self.seconds:.1f} frames drawn and '
-              f'{self.ticks / self.seconds:.1f} display ticks a second over {self.seconds:.1f} s (target 60); '
-              f'one frame\'s work {statistics.median(work):.1f} ms median, {work[int(len(work) * 0.95)]:.1f} ms 95th')
+              f'{self.ticks / self.seconds:.1f} display ticks a second over {self.seconds:.1f} s (target 60), '
+              f'longest frame {self.longest:.0f} ms; one frame\'s work {statistics.median(work):.1f} ms median, '
+              f'{work[int(len(work) * 0.95)]:.1f} ms 95th')
 
 
 def running(browser, server):
@@ -126,6 +131,44 @@ def running(browser, server):
                    browser.sounds(HIT)[-1])
     plain.report('no pads')
     padded.report('touch pads shown')
+
+
+def recording(browser, server):
+    """Play with Left Ctrl+F12's recording on and off, in turn, for SECONDS
+    each, R restarting every run: the frames drawn each way, and the size of
+    a clip of SECONDS."""
+    browser.load(server.url)
+    if not browser.run('return Boolean(window.MediaRecorder)'):
+        print('recording: none, this engine has no MediaRecorder')
+        return
+    browser.hold(Keys.RETURN, frames=2)
+    browser.record()
+    try:
+        browser.until('vorlingoSeen.lines.filter(l => l.includes("Recording video"))', bool, timeout=5)
+    except AssertionError:
+        print('recording: none, this page does not record')
+        return
+    browser.record()
+    browser.downloads_offered(1)
+    drawn = {False: [0, 0.0], True: [0, 0.0]}   # recording -> frames, seconds
+    clips = []
+    for turn in range(4):
+        on = turn % 2 == 1
+        if on:
+            browser.record()
+        began = browser.seen('drawnTimes.length'), time.monotonic()
+        while time.monotonic() - began[1] < SECONDS:
+            if len(browser.sounds(HIT)) >= len(browser.sounds(START)):
+                browser.hold('r', frames=1)
+            time.sleep(0.1)
+        drawn[on][0] += browser.seen('drawnTimes.length') - began[0]
+        drawn[on][1] += time.monotonic() - began[1]
+        if on:
+            browser.record()
+            clips.append(browser.downloads_offered(len(clips) + 2)[-1][1])
+    off, recorded = (frames / seconds for frames, seconds in (drawn[False], drawn[True]))
+    print(f'recording: {recorded:.1f} frames drawn a second while recording, {off:.1f} while not, in turns of '
+          f'{SECONDS} s; a clip of {SECONDS} s is {statistics.mean(map(len, clips)) / 1e6:.2f} MB')
 
 
 def offline_title_frame(browser, server):
@@ -151,11 +194,16 @@ def offline_title_frame(browser, server):
 
 
 # In this order: the first needs a fresh browser, the last stops the server.
-FIGURES = [first_title_frame, floor, running, offline_title_frame]
+FIGURES = [first_title_frame, floor, running, recording, offline_title_frame]
 
 
 def main():
-    engine, root, _ = arguments('python3 -m bench.bench_web', engine_default='all')
+    engine, root, rest = arguments('python3 -m bench.bench_web', engine_default='all')
+    chosen = argparse.ArgumentParser(prog='python3 -m bench.bench_web')
+    chosen.add_argument('--figure', action='append', choices=[figure.__name__ for figure in FIGURES],
+                        help='only these figures (again for more), in their usual order')
+    names = chosen.parse_args(rest).figure
+    figures = [figure for figure in FIGURES if not names or figure.__name__ in names]
     transfer(root)
     page = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-bench-'))
     try:
@@ -166,7 +214,7 @@ def main():
             server = Server(page)
             browser = Browser(engine)
             try:
-                for figure in FIGURES:
+                for figure in figures:
                     figure(browser, server)
             finally:
                 browser.quit()
