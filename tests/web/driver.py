@@ -639,8 +639,8 @@ PLAY_VIDEO = """
     const [index, sky, grass] = arguments;
     const video = document.createElement('video');
     video.muted = true;
-    const event = name => new Promise((resolve, reject) => {
-        video.addEventListener(name, resolve, {once: true});
+    const loaded = new Promise((resolve, reject) => {
+        video.addEventListener('loadedmetadata', resolve, {once: true});
         video.addEventListener('error', () => reject(new Error(`the clip does not load: ${video.error.message}`)),
                                {once: true});
     });
@@ -651,36 +651,41 @@ PLAY_VIDEO = """
         return sum.map(total => Math.round(total / 400));
     };
     return (async () => {
-        const blob = await vorlingoSeen.downloads[index].blob;
-        const loaded = event('loadedmetadata');
-        video.src = URL.createObjectURL(blob);
+        video.src = URL.createObjectURL(await vorlingoSeen.downloads[index].blob);
         await loaded;
+        // Engines differ in the events a seek gives, above all while the
+        // duration is unknown, and a seek begun before the last is over may
+        // give none of its own: the state is watched instead.
+        const until = async (ready, what) => {
+            for (const began = Date.now(); !ready();) {
+                if (Date.now() - began > 20000)
+                    throw new Error(`${what} not in 20 s: ready state ${video.readyState}, network state ` +
+                                    `${video.networkState}, at ${video.currentTime} of ${video.duration} s`);
+                await new Promise(resolve => setTimeout(resolve, 20));
+            }
+        };
         if (!Number.isFinite(video.duration)) {
-            const known = event('durationchange');
             video.currentTime = 1e101;
-            await known;
+            await until(() => Number.isFinite(video.duration), 'the duration');
         }
-        const duration = video.duration;
-        let sought = event('seeked');
-        video.currentTime = duration / 2;
-        await sought;
+        const duration = video.duration, middle = duration / 2;
+        video.currentTime = middle;
+        await until(() => !video.seeking && video.readyState >= 2 && Math.abs(video.currentTime - middle) < 0.1,
+                    'the middle frame');
         const copy = document.createElement('canvas');
         copy.width = video.videoWidth;
         copy.height = video.videoHeight;
         const context = copy.getContext('2d');
         context.drawImage(video, 0, 0);
-        const middle = {sky: square(sky, context), grass: square(grass, context)};
-        sought = event('seeked');
-        video.currentTime = 0;
-        await sought;
+        const shown = {sky: square(sky, context), grass: square(grass, context)};
         await video.play();
         const began = Date.now();
-        while (video.currentTime < Math.min(0.2, duration / 2) && Date.now() - began < 10000)
+        while (video.currentTime < middle + 0.1 && !video.ended && Date.now() - began < 10000)
             await new Promise(resolve => setTimeout(resolve, 20));
-        const played = video.currentTime;
+        const played = video.currentTime - middle;
         video.pause();
         URL.revokeObjectURL(video.src);
-        return {width: video.videoWidth, height: video.videoHeight, duration, played, ...middle};
+        return {width: video.videoWidth, height: video.videoHeight, duration, played, ...shown};
     })();"""
 
 
