@@ -1,6 +1,6 @@
 """The page's figures at 1280 x 720, in each engine the tests drive.
 
-    python3 -m bench.bench_web [--engine chromium|firefox|webkit] [--figure NAME ...] BUILD_WEB_DIR
+    python3 -m bench.bench_web [--engine chromium|firefox|webkit] [--figure=NAME ...] BUILD_WEB_DIR
 
 Prints the bytes the page transfers (raw and gzipped), then for each engine
 (all three unless one is named), in one fresh browser: the time from
@@ -201,7 +201,7 @@ def main():
     engine, root, rest = arguments('python3 -m bench.bench_web', engine_default='all')
     chosen = argparse.ArgumentParser(prog='python3 -m bench.bench_web')
     chosen.add_argument('--figure', action='append', choices=[figure.__name__ for figure in FIGURES],
-                        help='only these figures (again for more), in their usual order')
+                        help='only this figure (--figure=NAME, again for more), in the usual order')
     names = chosen.parse_args(rest).figure
     figures = [figure for figure in FIGURES if not names or figure.__name__ in names]
     transfer(root)
