@@ -133,8 +133,13 @@ class FirstLoad(PageLoad):
         else:
             self.browser.until('vorlingoSeen.lines.filter(l => l.includes("Recording video: screenrec000.webm"))',
                                lambda lines: len(lines) == 1)
-            self.browser.frames(5)
+            # A clip of a couple of seconds, as a player records: Firefox may
+            # encode nothing of one much shorter (noted on the issue).
+            time.sleep(2)
             self.browser.record()
+            saved = self.browser.until('vorlingoSeen.lines.filter(l => l.includes("CAPTURE: Video saved") ||'
+                                       ' l.includes("CAPTURE: Nothing of"))', bool)
+            self.assertIn('Video saved: screenrec000.webm', saved[0])
             [_, (name, clip)] = self.browser.downloads_offered(2)
             self.assertEqual(name, 'screenrec000.webm')
             self.assertEqual(clip[:4], b'\x1a\x45\xdf\xa3', 'the clip is no WebM (Matroska) file')
