@@ -187,19 +187,24 @@ class Update(PageCopy):
     def next_build_while_a_page_loads(self, meanwhile=lambda: None):
         """Deploys the next build while a second page loads, its game script
         held back; `meanwhile` runs once that build waits, before the page has
-        all its files. Then the next build takes both pages over, and only then."""
+        all its files. Then the next build takes both pages over, and only then.
+        The build is deployed only once the second page is under way: a browser
+        may look for a new worker before a navigation reaches the old one
+        (WebKitGTK does), and a build found then rightly takes the first page
+        over at once and serves the second page whole."""
         browser = self.browser
         browser.load(self.url)
-        browser.until_checked()
         first = browser.session.tab()
         kept = self.cache_name()
+        second = browser.open_tab()
+        browser.use_tab(second)
+        browser.session.navigate(self.url + '#hold')
+        browser.until("typeof vorlingoSeen.release === 'function'", bool)
         # The next build's game script says which build it follows.
         marker = f'after {kept}'
         edit(self.page / 'vorlingo.js', '\n', f"\nwindow.vorlingoBuild = '{marker}';\n")
         write_worker(self.page)
-        second = browser.open_tab()
-        browser.use_tab(second)
-        browser.session.navigate(self.url + '#hold')
+        browser.run('return navigator.serviceWorker.getRegistration().then(r => r.update()).then(() => true)')
         browser.until('navigator.serviceWorker.getRegistration().then(r => r.installing && r.installing.state)'
                       '.then(installing => caches.keys().then(names => [installing, names]))',
                       lambda found: found[0] is None and self.cache_name() in found[1])
@@ -212,9 +217,6 @@ class Update(PageCopy):
         browser.close_tab()
         browser.use_tab(first)
 
-    @only(('chromium', 'firefox'), 'WebKitGTK 2.50 now and then puts the next build in charge while a page it '
-                                   'would take over is still loading (about one run in four with the machine busy); '
-                                   'the cause is not found yet')
     def test_3_a_page_still_loading_keeps_its_build_until_it_has_all_its_files(self):
         self.next_build_while_a_page_loads()
 

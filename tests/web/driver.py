@@ -392,13 +392,6 @@ class Browser:
         self.until('navigator.serviceWorker.controller && navigator.serviceWorker.controller.state',
                    lambda state: state == 'activated', timeout)
 
-    def until_checked(self):
-        """Waits until the page's own check for a newer worker is done, so that
-        a build deployed from now on is news to it: an update asked for now runs
-        after the page's own."""
-        self.until('navigator.serviceWorker.getRegistration().then(r => r ? r.update().then(() => true) : false)',
-                   bool)
-
     def kept(self):
         """The origin's caches: each one's name and the paths of what it holds."""
         return self.run("""
