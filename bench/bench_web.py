@@ -8,12 +8,13 @@ navigation to the first drawn title frame (the fresh browser's first load,
 reloads, and reloads with the server stopped, served by the page's worker);
 the frames a "floor" page draws and the display ticks it sees when all it does
 is clear a 1280 x 720 WebGL 2 canvas each tick, the most this engine on this
-machine can give; and the game's frames drawn and display ticks a second
+machine can give, and the ticks it gives while it records that canvas; and the game's frames drawn and display ticks a second
 while it plays, with one frame's work time, without the touch pads and with
 them shown over the canvas, run by run in turn. Play is keyless runs one after
 another, each started with Return or R: every frame between a run's start and
 hit sounds is a running frame. Then the frames drawn a second while Left
-Ctrl+F12 records and while it does not, in turns, and a clip's size.
+Ctrl+F12 records and while it does not, in turns, with the display ticks
+beside them, and a clip's size.
 
 Each figure is one function of FIGURES, given the browser and the server.
 """
@@ -37,16 +38,27 @@ FLOOR = f"""<!doctype html>
 <script src="{HOOKS.name}"></script>
 <canvas id="canvas" width="1280" height="720"></canvas>
 <script>
-  const gl = document.getElementById('canvas').getContext('webgl2', {{alpha: false}});
+  const canvas = document.getElementById('canvas');
+  const gl = canvas.getContext('webgl2', {{alpha: false}});
+  // Records the canvas as the game's page does: a frame taken at each one drawn.
+  // Chromium takes a frame through the track, Firefox through the stream.
+  let takeFrame = null;
+  window.floorRecording = on => {{
+    if (!on) return (takeFrame = null);
+    const stream = canvas.captureStream(0);
+    new MediaRecorder(stream, {{mimeType: 'video/webm'}}).start(250);
+    const [track] = stream.getVideoTracks();
+    takeFrame = track.requestFrame ? () => track.requestFrame() : () => stream.requestFrame();
+  }};
   const tick = () => {{
     gl.clearColor(0.4, 0.75, 1, 1);
     gl.clear(gl.COLOR_BUFFER_BIT);
+    if (takeFrame) takeFrame();
     requestAnimationFrame(tick);
   }};
   tick();
 </script>
 """
-
 
 def transfer(root):
     raw = zipped = 0
@@ -84,6 +96,15 @@ def floor(browser, server):
     (frames, seconds), (ticks, _) = (per_second(t, began, float('inf')) for t in times)
     print(f'floor page, a 1280 x 720 WebGL 2 clear each tick: {frames:.1f} frames drawn and {ticks:.1f} display '
           f'ticks a second over {seconds:.1f} s')
+    if not browser.run('return Boolean(window.MediaRecorder)'):
+        return
+    # What recording the canvas costs the engine itself, with nothing else to draw.
+    browser.run('floorRecording(true)')
+    began = browser.seen('yieldTimes.at(-1)')
+    browser.until('vorlingoSeen.yieldTimes.at(-1)', lambda t: t - began >= SECONDS * 1000, timeout=SECONDS * 3)
+    browser.run('floorRecording(false)')
+    ticks, seconds = per_second(browser.seen('yieldTimes'), began, float('inf'))
+    print(f'floor page while its canvas is recorded: {ticks:.1f} display ticks a second over {seconds:.1f} s')
 
 
 class Play:
@@ -150,25 +171,29 @@ def recording(browser, server):
         return
     browser.record()
     browser.downloads_offered(1)
-    drawn = {False: [0, 0.0], True: [0, 0.0]}   # recording -> frames, seconds
+    drawn = {False: [0, 0, 0.0], True: [0, 0, 0.0]}   # recording -> frames, ticks, seconds
     clips = []
     for turn in range(4):
         on = turn % 2 == 1
         if on:
             browser.record()
-        began = browser.seen('drawnTimes.length'), time.monotonic()
+        began = browser.run('return [vorlingoSeen.drawnTimes.length, vorlingoSeen.yieldTimes.length]'), time.monotonic()
         while time.monotonic() - began[1] < SECONDS:
             if len(browser.sounds(HIT)) >= len(browser.sounds(START)):
                 browser.hold('r', frames=1)
             time.sleep(0.1)
-        drawn[on][0] += browser.seen('drawnTimes.length') - began[0]
-        drawn[on][1] += time.monotonic() - began[1]
+        counts = browser.run('return [vorlingoSeen.drawnTimes.length, vorlingoSeen.yieldTimes.length]')
+        drawn[on][0] += counts[0] - began[0][0]
+        drawn[on][1] += counts[1] - began[0][1]
+        drawn[on][2] += time.monotonic() - began[1]
         if on:
             browser.record()
             clips.append(browser.downloads_offered(len(clips) + 2)[-1][1])
-    off, recorded = (frames / seconds for frames, seconds in (drawn[False], drawn[True]))
-    print(f'recording: {recorded:.1f} frames drawn a second while recording, {off:.1f} while not, in turns of '
-          f'{SECONDS} s; a clip of {SECONDS} s is {statistics.mean(map(len, clips)) / 1e6:.2f} MB')
+    (off, off_ticks), (recorded, recorded_ticks) = ((frames / seconds, ticks / seconds)
+                                                    for frames, ticks, seconds in (drawn[False], drawn[True]))
+    print(f'recording: {recorded:.1f} frames drawn and {recorded_ticks:.1f} display ticks a second while recording, '
+          f'{off:.1f} and {off_ticks:.1f} while not, in turns of {SECONDS} s; a clip of {SECONDS} s is '
+          f'{statistics.mean(map(len, clips)) / 1e6:.2f} MB')
 
 
 def offline_title_frame(browser, server):
