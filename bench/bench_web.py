@@ -5,7 +5,8 @@
 Prints the bytes the page transfers (raw and gzipped), then for each engine
 (all three unless one is named), in one fresh browser: the time from
 navigation to the first drawn title frame (the fresh browser's first load,
-reloads, and reloads with the server stopped, served by the page's worker);
+reloads, and reloads with the server stopped, served by the page's worker),
+and to the worker's taking over the first load;
 the frames a "floor" page draws and the display ticks it sees when all it does
 is clear a 1280 x 720 WebGL 2 canvas each tick, the most this engine on this
 machine can give, and the ticks it gives while it records that canvas; and the game's frames drawn and display ticks a second
@@ -73,12 +74,15 @@ def transfer(root):
 def first_title_frame(browser, server):
     browser.session.navigate(server.url)
     cold = browser.until('vorlingoSeen.firstYieldAt', lambda t: t is not None)
+    browser.until_controlled()
+    taken = browser.seen('controlledAt')
     warm = []
     for _ in range(RELOADS):
         browser.session.reload()
         warm.append(browser.until('vorlingoSeen.firstYieldAt', lambda t: t is not None))
     print(f'navigation to first title frame: {cold:.0f} ms in a fresh browser, {statistics.median(warm):.0f} ms '
           f'median of {RELOADS} reloads (target under 1000)')
+    print(f'first load taken over by the page\'s worker {taken:.0f} ms after navigation')
 
 
 def per_second(times, since, until):

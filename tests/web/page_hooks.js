@@ -14,6 +14,7 @@
     sounds: [],        // {duration, at} of every buffer source started
     audio: null,       // the AudioContext they play in
     hidden: 0,         // times the page was hidden
+    controlledAt: null,   // when a service worker took the page over, in page milliseconds
     gamepad: null,     // the one gamepad navigator.getGamepads reports, as a test sets it
     pictureWanted: false,
     pictures: [],      // ImageData of the frames asked for
@@ -184,6 +185,9 @@
   document.addEventListener('visibilitychange', () => {
     if (document.hidden) seen.hidden++;
   });
+  if (navigator.serviceWorker) {
+    navigator.serviceWorker.addEventListener('controllerchange', () => { seen.controlledAt = performance.now(); });
+  }
 
   const start = AudioBufferSourceNode.prototype.start;
   AudioBufferSourceNode.prototype.start = function (...args) {
