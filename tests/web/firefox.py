@@ -100,7 +100,7 @@ class Firefox:
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
             start_new_session=True)
         self.loop = asyncio.new_event_loop()
-        threading.Thread(target=self.loop.run_forever, daemon=True).start()
+        threading.Thread(target=self.serve, daemon=True).start()
         self.pending = {}
         self.sent = 0
         try:
@@ -111,15 +111,27 @@ class Firefox:
             self.quit()
             raise
 
+    def serve(self):
+        """The BiDi connection's event loop, until quit stops it."""
+        self.loop.run_forever()
+        self.loop.close()
+
     def listening(self):
         """The address Firefox prints once it listens. What it prints later is
         read and dropped, so that a full pipe never stalls it."""
         for line in self.process.stderr:
             found = re.search(r'WebDriver BiDi listening on (ws://\S+)', line)
             if found:
-                threading.Thread(target=self.process.stderr.read, daemon=True).start()
+                threading.Thread(target=self.drain, daemon=True).start()
                 return found.group(1)
+        self.drain()
         raise RuntimeError(f'Firefox ended before it listened (exit status {self.process.wait()})')
+
+    def drain(self):
+        """Reads what Firefox prints until it and all it started have ended,
+        then closes the pipe."""
+        with self.process.stderr as rest:
+            rest.read()
 
     async def connect(self, address):
         self.socket = await websockets.connect(address, max_size=None)
