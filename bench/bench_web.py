@@ -9,9 +9,10 @@ reloads, and reloads with the server stopped, served by the page's worker),
 and to the worker's taking over the first load;
 the frames a "floor" page draws and the display ticks it sees when all it does
 is clear a 1280 x 720 WebGL 2 canvas each tick, the most this engine on this
-machine can give, and the ticks it gives while it records that canvas; and the game's frames drawn and display ticks a second
-while it plays, with one frame's work time, without the touch pads and with
-them shown over the canvas, run by run in turn. Play is keyless runs one after
+machine can give, and the ticks it gives while the page's recorder records
+that canvas; and the game's frames drawn and display ticks a second while it
+plays, with one frame's work time, without the touch pads and with them shown
+over the canvas, run by run in turn. Play is keyless runs one after
 another, each started with Return or R: every frame between a run's start and
 hit sounds is a running frame. Then the frames drawn a second while Left
 Ctrl+F12 records and while it does not, in turns, with the display ticks
@@ -38,28 +39,21 @@ SECONDS = 10   # of play or of floor to time, each
 FLOOR = f"""<!doctype html>
 <script src="{HOOKS.name}"></script>
 <canvas id="canvas" width="1280" height="720"></canvas>
-<script>
-  const canvas = document.getElementById('canvas');
-  const gl = canvas.getContext('webgl2', {{alpha: false}});
-  // Records the canvas as the game's page does: a frame taken at each one drawn.
-  // Chromium takes a frame through the track, Firefox through the stream.
-  let takeFrame = null;
-  window.floorRecording = on => {{
-    if (!on) return (takeFrame = null);
-    const stream = canvas.captureStream(0);
-    new MediaRecorder(stream, {{mimeType: 'video/webm'}}).start(250);
-    const [track] = stream.getVideoTracks();
-    takeFrame = track.requestFrame ? () => track.requestFrame() : () => stream.requestFrame();
-  }};
+<script type="module">
+  // The game page's own recorder, a frame taken at each one drawn.
+  import {{recordFrame, startRecording, stopRecording}} from './capture.js';
+  window.floorRecording = on => on ? startRecording('floor') : stopRecording();
+  const gl = document.getElementById('canvas').getContext('webgl2', {{alpha: false}});
   const tick = () => {{
     gl.clearColor(0.4, 0.75, 1, 1);
     gl.clear(gl.COLOR_BUFFER_BIT);
-    if (takeFrame) takeFrame();
+    recordFrame();
     requestAnimationFrame(tick);
   }};
   tick();
 </script>
 """
+
 
 def transfer(root):
     raw = zipped = 0
@@ -92,20 +86,25 @@ def per_second(times, since, until):
     return (len(inside) - 1) / seconds if seconds else 0, seconds
 
 
-def floor(browser, server):
-    browser.load(server.url + 'floor.html')
+def ticks_for_seconds(browser):
+    """Waits out SECONDS of the page's display ticks; returns when they began."""
     began = browser.seen('yieldTimes.at(-1)')
     browser.until('vorlingoSeen.yieldTimes.at(-1)', lambda t: t - began >= SECONDS * 1000, timeout=SECONDS * 3)
+    return began
+
+
+def floor(browser, server):
+    browser.load(server.url + 'floor.html')
+    began = ticks_for_seconds(browser)
     times = browser.run('return [vorlingoSeen.drawnTimes, vorlingoSeen.yieldTimes]')
     (frames, seconds), (ticks, _) = (per_second(t, began, float('inf')) for t in times)
     print(f'floor page, a 1280 x 720 WebGL 2 clear each tick: {frames:.1f} frames drawn and {ticks:.1f} display '
           f'ticks a second over {seconds:.1f} s')
-    if not browser.run('return Boolean(window.MediaRecorder)'):
+    # What recording the canvas costs the engine itself, with nothing else to
+    # draw; the recorder names no clip where the engine cannot record.
+    if not browser.run('return floorRecording(true)'):
         return
-    # What recording the canvas costs the engine itself, with nothing else to draw.
-    browser.run('floorRecording(true)')
-    began = browser.seen('yieldTimes.at(-1)')
-    browser.until('vorlingoSeen.yieldTimes.at(-1)', lambda t: t - began >= SECONDS * 1000, timeout=SECONDS * 3)
+    began = ticks_for_seconds(browser)
     browser.run('floorRecording(false)')
     ticks, seconds = per_second(browser.seen('yieldTimes'), began, float('inf'))
     print(f'floor page while its canvas is recorded: {ticks:.1f} display ticks a second over {seconds:.1f} s')
@@ -163,38 +162,38 @@ def recording(browser, server):
     each, R restarting every run: the frames drawn each way, and the size of
     a clip of SECONDS."""
     browser.load(server.url)
-    if not browser.run('return Boolean(window.MediaRecorder)'):
-        print('recording: none, this engine has no MediaRecorder')
-        return
     browser.hold(Keys.RETURN, frames=2)
     browser.record()
     try:
         browser.until('vorlingoSeen.lines.filter(l => l.includes("Recording video"))', bool, timeout=5)
     except AssertionError:
-        print('recording: none, this page does not record')
+        why = 'this engine' if browser.lines('cannot record') else 'this page'
+        print(f'recording: none, {why} does not record')
         return
     browser.record()
     browser.downloads_offered(1)
-    drawn = {False: [0, 0, 0.0], True: [0, 0, 0.0]}   # recording -> frames, ticks, seconds
+    # recording -> frames drawn, display ticks, seconds
+    totals = {False: [0, 0, 0.0], True: [0, 0, 0.0]}
+    counts = 'return [vorlingoSeen.drawnTimes.length, vorlingoSeen.yieldTimes.length]'
     clips = []
     for turn in range(4):
         on = turn % 2 == 1
         if on:
             browser.record()
-        began = browser.run('return [vorlingoSeen.drawnTimes.length, vorlingoSeen.yieldTimes.length]'), time.monotonic()
-        while time.monotonic() - began[1] < SECONDS:
+        (frames, ticks), began = browser.run(counts), time.monotonic()
+        while time.monotonic() - began < SECONDS:
             if len(browser.sounds(HIT)) >= len(browser.sounds(START)):
                 browser.hold('r', frames=1)
             time.sleep(0.1)
-        counts = browser.run('return [vorlingoSeen.drawnTimes.length, vorlingoSeen.yieldTimes.length]')
-        drawn[on][0] += counts[0] - began[0][0]
-        drawn[on][1] += counts[1] - began[0][1]
-        drawn[on][2] += time.monotonic() - began[1]
+        now = browser.run(counts)
+        totals[on][0] += now[0] - frames
+        totals[on][1] += now[1] - ticks
+        totals[on][2] += time.monotonic() - began
         if on:
             browser.record()
             clips.append(browser.downloads_offered(len(clips) + 2)[-1][1])
     (off, off_ticks), (recorded, recorded_ticks) = ((frames / seconds, ticks / seconds)
-                                                    for frames, ticks, seconds in (drawn[False], drawn[True]))
+                                                    for frames, ticks, seconds in (totals[False], totals[True]))
     print(f'recording: {recorded:.1f} frames drawn and {recorded_ticks:.1f} display ticks a second while recording, '
           f'{off:.1f} and {off_ticks:.1f} while not, in turns of {SECONDS} s; a clip of {SECONDS} s is '
           f'{statistics.mean(map(len, clips)) / 1e6:.2f} MB')
