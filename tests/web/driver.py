@@ -693,9 +693,9 @@ def only(engines, missing):
     return mark
 
 
-# Which engines record the canvas: WebKitGTK builds no MediaRecorder in, and the
-# page says so instead.
-RECORDING = only(('chromium', 'firefox'), 'WebKitGTK has no MediaRecorder to record the canvas with')
+# Which engines record the canvas: WebKitGTK's MediaRecorder records none of the
+# page's formats (WebM or MP4), and the page says so instead.
+RECORDING = only(('chromium', 'firefox'), 'WebKitGTK\'s MediaRecorder records neither WebM nor MP4')
 
 
 class EngineTest(unittest.TestCase):
