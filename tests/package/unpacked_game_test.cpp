@@ -1,6 +1,7 @@
 // The Debian package as a player gets it: unpacked anywhere and started from
 // another, empty folder, the game finds its sounds beside itself, plays, and
-// saves its screenshot where it was started.
+// saves its screenshot where it was started. A folder with sounds of its own
+// in assets/sounds/, as the repository has, still comes first.
 #include "test_support.h"
 #include "x11_client.h"
 
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <iterator>
+#include <ostream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -43,7 +45,16 @@ bool ShowsTheScore(const fs::path &png)
     return false;
 }
 
-TEST(UnpackedGame, StartsFromAnEmptyFolderWithItsSoundsPlaysAndSavesItsScreenshotThere)
+struct StartCase {
+    const char *name;
+    bool ownSounds;   // the working folder has assets/sounds/
+};
+
+void PrintTo(const StartCase &c, std::ostream *os) { *os << c.name; }
+
+class UnpackedGame : public ::testing::TestWithParam<StartCase> {};
+
+TEST_P(UnpackedGame, StartsWithItsSoundsPlaysAndSavesItsScreenshotWhereItWasStarted)
 {
     const test::X11Client x;
     ASSERT_TRUE(x.Loaded()) << "libX11 not available";
@@ -56,7 +67,12 @@ TEST(UnpackedGame, StartsFromAnEmptyFolderWithItsSoundsPlaysAndSavesItsScreensho
     const fs::path game = unpacked.path() / "usr/games/vorlingo";
     const fs::path sounds = unpacked.path() / "usr/share/games/vorlingo/sounds";
 
-    const test::ScratchDir empty;
+    const test::ScratchDir start;
+    if (GetParam().ownSounds) {
+        fs::create_directory("assets");
+        fs::copy(test::SourceDir() / "assets/sounds", "assets/sounds");
+    }
+    const fs::path expectedSounds = GetParam().ownSounds ? start.path() / "assets/sounds" : sounds;
     const std::string log = (unpacked.path() / "log").string();
     const pid_t pid = test::Spawn({game.string()}, {"ALSOFT_DRIVERS=null"}, {log}, {log});
     ASSERT_GT(pid, 0);
@@ -66,13 +82,15 @@ TEST(UnpackedGame, StartsFromAnEmptyFolderWithItsSoundsPlaysAndSavesItsScreensho
 
     x.Tap(window, XK_Return);
     x.Tap(window, XK_F12);
-    const fs::path screenshot = empty.path() / "screenshot000.png";
+    const fs::path screenshot = start.path() / "screenshot000.png";
     for (int i = 0; i < 600 && !fs::exists(screenshot); i++) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     x.Tap(window, XK_Escape);
     EXPECT_EQ(test::Wait(pid, std::chrono::seconds(60)), 0);
 
     EXPECT_TRUE(ShowsTheScore(screenshot)) << screenshot << " is missing or shows no run";
-    EXPECT_EQ(std::vector<fs::path>(fs::directory_iterator(empty.path()), {}), std::vector<fs::path>{screenshot});
+    std::vector<fs::path> written(fs::directory_iterator(start.path()), {});
+    std::erase(written, start.path() / "assets");
+    EXPECT_EQ(written, std::vector<fs::path>{screenshot});
     const std::string output = test::ReadFile(log);
     EXPECT_EQ(output.find("WARNING"), std::string::npos) << output;
     std::vector<fs::path> loaded;
@@ -81,7 +99,13 @@ TEST(UnpackedGame, StartsFromAnEmptyFolderWithItsSoundsPlaysAndSavesItsScreensho
     ASSERT_EQ(loaded.size(), std::size(soundFiles)) << output;
     std::error_code error;
     for (size_t i = 0; i < loaded.size(); i++)
-        EXPECT_TRUE(fs::equivalent(loaded[i], sounds / soundFiles[i], error)) << loaded[i] << " is not the package's";
+        EXPECT_TRUE(fs::equivalent(loaded[i], expectedSounds / soundFiles[i], error)) << loaded[i] << " is not from "
+                                                                                        << expectedSounds;
 }
+
+INSTANTIATE_TEST_SUITE_P(From, UnpackedGame,
+                         ::testing::Values(StartCase{"AnEmptyFolder", false},
+                                           StartCase{"AFolderWithItsOwnSounds", true}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }   // namespace
