@@ -40,7 +40,7 @@ class DebianTools(unittest.TestCase):
         cls.scratch.cleanup()
 
     def test_lintian_finds_no_error(self):
-        result = run('lintian', '--fail-on', 'error', '--info', str(PACKAGE))
+        result = run('lintian', '--fail-on', 'error', '--display-info', str(PACKAGE))
         print(result.stdout, end='', file=sys.stderr)   # the warnings and notes left, for the log
         self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
         self.assertNotRegex(result.stdout, re.compile('^E:', re.M))
