@@ -52,7 +52,7 @@ class DebianTools(unittest.TestCase):
                 result = run(*command[:-1], str(self.root / command[-1]))
                 self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
 
-    def test_each_file_is_where_debian_puts_a_games(self):
+    def test_the_files_are_where_debian_keeps_a_games(self):
         files = {str(path.relative_to(self.root)) for path in self.root.rglob('*') if not path.is_dir()}
         wanted = {'usr/games/vorlingo', f'usr/share/applications/{APP_ID}.desktop',
                   f'usr/share/metainfo/{APP_ID}.metainfo.xml', 'usr/share/man/man6/vorlingo.6.gz',
