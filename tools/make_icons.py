@@ -1,18 +1,21 @@
 #!/usr/bin/python3
-"""Draws the page's app icons: the track running to the horizon under the sky,
+"""Draws the game's icons: the track running to the horizon under the sky,
 the blue and the red head joined by their chain, as PNGs written with zlib alone.
 
     tools/make_icons.py OUTPUT_DIR
+    tools/make_icons.py OUTPUT_DIR --hicolor SIZE...
 
-writes icon-192.png and icon-512.png (corners rounded off, for launchers that
-show an icon as it is) and icon-maskable-512.png (the sky to every edge, the
-heads inside the middle circle of 0.4 the side that every mask leaves whole).
+The first writes the page's: icon-192.png and icon-512.png (corners rounded
+off, for launchers that show an icon as it is) and icon-maskable-512.png (the
+sky to every edge, the heads inside the middle circle of 0.4 the side that
+every mask leaves whole). The second writes the desktop's, rounded too, as the
+icon theme lays them out: SIZExSIZE/apps/vorlingo.png for each size given.
 The edges are smoothed by each pixel's distance to them, so no two runs differ.
 """
+import argparse
 import math
 import pathlib
 import struct
-import sys
 import zlib
 
 SKY = (102, 191, 255)
@@ -87,13 +90,19 @@ def png(size, pixels):
             + chunk(b'IEND', b''))
 
 
+PAGE_ICONS = (('icon-192.png', 192, False), ('icon-512.png', 512, False), ('icon-maskable-512.png', 512, True))
+
+
 def main():
-    if len(sys.argv) != 2:
-        sys.exit('usage: make_icons.py OUTPUT_DIR')
-    out = pathlib.Path(sys.argv[1])
-    out.mkdir(parents=True, exist_ok=True)
-    for name, size, maskable in (('icon-192.png', 192, False), ('icon-512.png', 512, False),
-                                 ('icon-maskable-512.png', 512, True)):
+    parser = argparse.ArgumentParser(description="Draws the game's icons.")
+    parser.add_argument('output_dir', type=pathlib.Path)
+    parser.add_argument('--hicolor', type=int, nargs='+', metavar='SIZE',
+                        help="the desktop icon theme's, at these sizes, rather than the page's")
+    args = parser.parse_args()
+    out = args.output_dir
+    icons = [(f'{n}x{n}/apps/vorlingo.png', n, False) for n in args.hicolor] if args.hicolor else PAGE_ICONS
+    for name, size, maskable in icons:
+        (out / name).parent.mkdir(parents=True, exist_ok=True)
         (out / name).write_bytes(draw(size, maskable))
 
 

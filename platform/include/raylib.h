@@ -303,6 +303,10 @@ RLAPI void TraceLog(int logLevel, const char *text, ...);
 RLAPI void SetRandomSeed(unsigned int seed);
 RLAPI int GetRandomValue(int min, int max);   /* both bounds included */
 
+/* ---- Files (files.cpp) ------------------------------------------------------------- */
+RLAPI bool DirectoryExists(const char *dirPath);
+RLAPI const char *GetApplicationDirectory(void);   /* with a trailing slash; a static string */
+
 /* ---- Capture (capture.cpp) ----------------------------------------------------- */
 RLAPI void TakeScreenshot(const char *fileName);   /* PNG of the window */
 

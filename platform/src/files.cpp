@@ -1,4 +1,5 @@
-// Opening files for reading, whatever stands at the name.
+// Opening files for reading, whatever stands at the name; folders, and the
+// program's own.
 #include "internal.h"
 
 #include <fcntl.h>
@@ -6,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
+#include <string_view>
 
 namespace rlp {
 
@@ -34,3 +37,21 @@ RegularFile::~RegularFile()
 }
 
 }   // namespace rlp
+
+bool DirectoryExists(const char *dirPath)
+{
+    struct stat status;
+    return dirPath && stat(dirPath, &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// Where the kernel says the running program's file is; the working directory,
+// as "./", where it cannot say (the browser has no program file).
+const char *GetApplicationDirectory(void)
+{
+    static char directory[PATH_MAX + 1];
+    const ssize_t length = readlink("/proc/self/exe", directory, PATH_MAX);
+    const size_t slash = std::string_view(directory, length > 0 ? static_cast<size_t>(length) : 0).rfind('/');
+    if (slash == std::string_view::npos) return std::strcpy(directory, "./");
+    directory[slash + 1] = '\0';
+    return directory;
+}
