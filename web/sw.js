@@ -30,9 +30,10 @@ async function keep() {
   }
 }
 
-// Pages that have loaded all their files. A page that is still loading must
-// not change builds halfway, so this worker takes over only when every page
-// of its scope has said so: the page wants a new build at its next load.
+// Pages that load nothing more: those that have all their files, and those
+// that stopped before the game started. A page that is still loading must not
+// change builds halfway, so this worker takes over only when every page of its
+// scope has said so: the page wants a new build at its next load.
 // The browser may stop an idle worker and start it again for the next event,
 // and this set goes with it; so pages it does not know are asked again, and
 // those that have loaded say so anew.
@@ -46,7 +47,10 @@ let keeping = false;
 // activate event; the active one takes them now. An active worker that sees a
 // newer one waiting leaves the pages to it.
 async function takeOver() {
-  const pages = await self.clients.matchAll({type: 'window', includeUncontrolled: true});
+  // The origin's other pages (the site's own, another game on a shared host,
+  // one that embeds this game) know nothing of this worker and never answer.
+  const pages = (await self.clients.matchAll({type: 'window', includeUncontrolled: true}))
+    .filter(page => page.url.startsWith(scope.href));
   const unknown = pages.filter(page => !loaded.has(page.id));
   for (const page of unknown) page.postMessage('loaded?');
   if (keeping || unknown.length) return;
