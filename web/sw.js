@@ -10,14 +10,15 @@ const scope = new URL(self.registration.scope);
 
 const hex = bytes => Array.from(new Uint8Array(bytes), b => b.toString(16).padStart(2, '0')).join('');
 
-// Every file fresh from the server, past the HTTP cache, and all of them this
-// build's: a server caught halfway through a deploy is refused, and the build
-// kept before goes on playing.
+// Every file as the server has it now (the HTTP cache's copy only once the
+// server says it is current, so what the page has just loaded is not sent
+// again), and all of them this build's: a server caught halfway through a
+// deploy is refused, and the build kept before goes on playing.
 async function keep() {
   const cache = await caches.open(cacheName);
   try {
     await Promise.all(Array.from(kept, async ([name, sha256]) => {
-      const response = await fetch(name, {cache: 'reload'});
+      const response = await fetch(name, {cache: 'no-cache'});
       const body = await response.arrayBuffer();
       if (!response.ok || hex(await crypto.subtle.digest('SHA-256', body)) !== sha256)
         throw new Error(`${name} on the server is not this build's`);

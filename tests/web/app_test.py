@@ -156,6 +156,16 @@ class Offline(PageCopy):
         self.browser.until('vorlingoSeen.audio.state', lambda state: state == 'running')
 
 
+@only(('chromium', 'firefox'), 'WebKitWebDriver\'s browser keeps no HTTP cache: every fetch reaches the server')
+class FirstKeep(PageCopy):
+    def test_the_worker_keeps_what_the_first_page_loaded_without_the_server_sending_it_again(self):
+        self.browser.load(self.url)
+        self.browser.until_controlled()
+        self.assert_kept_alone()
+        sent = [path for path, status in self.server.requests if status == 200]
+        self.assertEqual(sorted(set(sent)), sorted(sent), 'files the server sent more than once')
+
+
 class Update(PageCopy):
     """New builds deployed into the served copy; the tests run in name order."""
 
