@@ -101,7 +101,10 @@ async function download(file) {
                                      'Check the connection and reload the page.');
   let response;
   try {
-    response = await fetch(file.name, {signal: giveUp.signal});
+    // The HTTP cache's copy only once the server says it is current: kept
+    // copies of two builds' files could otherwise meet in one load (a worker
+    // that controls the page answers from its own cache whatever is asked).
+    response = await fetch(file.name, {cache: 'no-cache', signal: giveUp.signal});
   } catch (error) {
     throw cannot('no answer from the server');
   }

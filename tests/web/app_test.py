@@ -11,10 +11,12 @@ worker written anew by web/worker.cmake, as the build does after every link.
 No network is the server stopped, which every engine sees alike.
 """
 import json
+import os
 import pathlib
 import re
 import shutil
 import tempfile
+import time
 
 from selenium.webdriver.common.keys import Keys
 
@@ -164,6 +166,27 @@ class FirstKeep(PageCopy):
         self.assert_kept_alone()
         sent = [path for path, status in self.server.requests if status == 200]
         self.assertEqual(sorted(set(sent)), sorted(sent), 'files the server sent more than once')
+
+
+@only(('chromium', 'firefox'), 'WebKitWebDriver\'s browser keeps no HTTP cache: every fetch reaches the server')
+class NoWorker(PageCopy):
+    """A page no worker controls (a browser without them, a site over plain
+    HTTP) has only the HTTP cache, which may keep a file that was last changed
+    a year before it was served for weeks without asking the server again."""
+
+    def test_a_page_no_worker_controls_runs_the_game_files_the_server_has_now(self):
+        a_year_ago = time.time() - 365 * 24 * 3600
+        for name in built(self.page)[1]:
+            os.utime(self.page / name, (a_year_ago, a_year_ago))
+        browser = self.browser
+        browser.load(self.url)
+        browser.until_controlled()
+        browser.run('return navigator.serviceWorker.getRegistration().then(r => r.unregister())'
+                    '.then(() => caches.keys()).then(names => Promise.all(names.map(name => caches.delete(name))))')
+        edit(self.page / 'vorlingo.js', '\n', "\nwindow.vorlingoBuild = 'next';\n")
+        write_worker(self.page)
+        browser.load(self.url)
+        self.assertEqual(browser.run('return window.vorlingoBuild'), 'next', 'the game script came from the HTTP cache')
 
 
 class Update(PageCopy):
