@@ -17,8 +17,9 @@ for (const type of ['keydown', 'pointerdown', 'pointerup', 'touchend']) {
 }
 
 // The service worker (sw.js) keeps this build's files. It changes builds only
-// between loads, when every page it would take over has said that it has all
-// its files; so the page says so to each worker of its scope, new ones too.
+// between loads, when every page it would take over has said that it loads
+// nothing more (it has all its files, or has stopped); so the page says so to
+// each worker of its scope, new ones too.
 export function keepForOffline() {
   if (!('serviceWorker' in navigator)) return;
   // A worker started again after the browser stopped it asks who has loaded.

@@ -22,6 +22,8 @@ function say(text) {
 reload.addEventListener('click', () => location.reload());
 pauseReload.addEventListener('click', () => location.reload());
 
+let started = false;   // the runtime is up: the page has all its files
+
 // The game is over for this page load: a message, and a button to load it again.
 function stop(text, button) {
   canvas.hidden = true;
@@ -31,6 +33,14 @@ function stop(text, button) {
   reload.textContent = button;
   reload.hidden = false;
   reload.focus();
+  if (started) return;
+  // Stopped before the game started, the page loads nothing more: it holds no
+  // new build back. Loaded under a kept build, it reloads when another takes
+  // it over, maybe one mended since (a first load's worker keeps the build
+  // that has just stopped).
+  keepForOffline();
+  if (navigator.serviceWorker && navigator.serviceWorker.controller)
+    navigator.serviceWorker.addEventListener('controllerchange', () => location.reload());
 }
 
 // Keys the game uses would otherwise scroll the page or open the browser's tools.
@@ -91,7 +101,10 @@ async function download(file) {
                                      'Check the connection and reload the page.');
   let response;
   try {
-    response = await fetch(file.name, {signal: giveUp.signal});
+    // The HTTP cache's copy only once the server says it is current: kept
+    // copies of two builds' files could otherwise meet in one load (a worker
+    // that controls the page answers from its own cache whatever is asked).
+    response = await fetch(file.name, {cache: 'no-cache', signal: giveUp.signal});
   } catch (error) {
     throw cannot('no answer from the server');
   }
@@ -142,6 +155,7 @@ if (!window.WebGL2RenderingContext) {
       wasmBinary: wasm,
       getPreloadedPackage: () => data,
       onRuntimeInitialized: () => {
+        started = true;
         say('');
         canvas.focus();
         keepForOffline();

@@ -10,14 +10,15 @@ const scope = new URL(self.registration.scope);
 
 const hex = bytes => Array.from(new Uint8Array(bytes), b => b.toString(16).padStart(2, '0')).join('');
 
-// Every file fresh from the server, past the HTTP cache, and all of them this
-// build's: a server caught halfway through a deploy is refused, and the build
-// kept before goes on playing.
+// Every file as the server has it now (the HTTP cache's copy only once the
+// server says it is current, so what the page has just loaded is not sent
+// again), and all of them this build's: a server caught halfway through a
+// deploy is refused, and the build kept before goes on playing.
 async function keep() {
   const cache = await caches.open(cacheName);
   try {
     await Promise.all(Array.from(kept, async ([name, sha256]) => {
-      const response = await fetch(name, {cache: 'reload'});
+      const response = await fetch(name, {cache: 'no-cache'});
       const body = await response.arrayBuffer();
       if (!response.ok || hex(await crypto.subtle.digest('SHA-256', body)) !== sha256)
         throw new Error(`${name} on the server is not this build's`);
@@ -30,9 +31,10 @@ async function keep() {
   }
 }
 
-// Pages that have loaded all their files. A page that is still loading must
-// not change builds halfway, so this worker takes over only when every page
-// of its scope has said so: the page wants a new build at its next load.
+// Pages that load nothing more: those that have all their files, and those
+// that stopped before the game started. A page that is still loading must not
+// change builds halfway, so this worker takes over only when every page of its
+// scope has said so: the page wants a new build at its next load.
 // The browser may stop an idle worker and start it again for the next event,
 // and this set goes with it; so pages it does not know are asked again, and
 // those that have loaded say so anew.
@@ -46,7 +48,10 @@ let keeping = false;
 // activate event; the active one takes them now. An active worker that sees a
 // newer one waiting leaves the pages to it.
 async function takeOver() {
-  const pages = await self.clients.matchAll({type: 'window', includeUncontrolled: true});
+  // The origin's other pages (the site's own, another game on a shared host,
+  // one that embeds this game) know nothing of this worker and never answer.
+  const pages = (await self.clients.matchAll({type: 'window', includeUncontrolled: true}))
+    .filter(page => page.url.startsWith(scope.href));
   const unknown = pages.filter(page => !loaded.has(page.id));
   for (const page of unknown) page.postMessage('loaded?');
   if (keeping || unknown.length) return;

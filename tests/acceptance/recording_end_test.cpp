@@ -31,7 +31,7 @@ const char *const frameVariable = "VORLINGO_TEST_SIGNAL_FRAME";
 // The whole game, recording from the title screen until it raises the signal
 // the environment names in the frame it names. Only the cases below run it, in
 // a process of their own and a scratch working directory.
-TEST(RecordingEnd, RecordsUntilTheSignal)
+TEST(RecordingEndChild, RecordsUntilTheSignal)
 {
     const char *signalNumber = std::getenv(signalVariable);
     const char *frameNumber = std::getenv(frameVariable);
@@ -67,9 +67,10 @@ TEST_P(RecordingEnds, LeaveAGifThatDecodesWhole)
     test::ScratchDir scratch;
     fs::create_directory_symlink(test::SourceDir() / "assets", "assets");
     const EndCase &c = GetParam();
-    const test::ChildResult run = test::Run({test::SelfPath(), "--gtest_filter=RecordingEnd.RecordsUntilTheSignal"},
-                                            {std::string(signalVariable) + "=" + std::to_string(c.signal),
-                                             std::string(frameVariable) + "=" + std::to_string(c.frame)});
+    const test::ChildResult run =
+        test::Run({test::SelfPath(), "--gtest_filter=RecordingEndChild.RecordsUntilTheSignal"},
+                  {std::string(signalVariable) + "=" + std::to_string(c.signal),
+                   std::string(frameVariable) + "=" + std::to_string(c.frame)});
 
     EXPECT_EQ(run.status, c.status) << run.output;
     std::ifstream in("screenrec000.gif", std::ios::binary);

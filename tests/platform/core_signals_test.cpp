@@ -33,7 +33,7 @@ std::string Name(int signal) { return std::string("SIG") + sigabbrev_np(signal);
 // The whole game, which the cases below start with the signal the environment
 // names ignored. The signal comes in the tenth frame; the game plays on to the
 // end of its script all the same.
-TEST(StartedIgnoring, TheGamePlaysOnThroughTheSignal)
+TEST(StartedIgnoringChild, TheGamePlaysOnThroughTheSignal)
 {
     const char *number = std::getenv(ignoredVariable);
     if (!number) GTEST_SKIP() << "started by IgnoredSignals.* with the signal ignored";
@@ -61,10 +61,10 @@ TEST_P(IgnoredSignals, StayIgnoredThroughTheGame)
     // As nohup does it: the shell ignores the signal, and a program it execs starts so.
     const std::string script = "trap '' " + std::string(sigabbrev_np(GetParam())) + "; exec \"$0\" \"$1\"";
     const test::ChildResult run =
-        test::Run({"/bin/sh", "-c", script, test::SelfPath(), "--gtest_filter=StartedIgnoring.*"},
+        test::Run({"/bin/sh", "-c", script, test::SelfPath(), "--gtest_filter=StartedIgnoringChild.*"},
                   {std::string(ignoredVariable) + "=" + std::to_string(GetParam())});
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_NE(run.output.find("[       OK ] StartedIgnoring.TheGamePlaysOnThroughTheSignal"), std::string::npos)
+    EXPECT_NE(run.output.find("[       OK ] StartedIgnoringChild.TheGamePlaysOnThroughTheSignal"), std::string::npos)
         << run.output;
 }
 

@@ -247,6 +247,31 @@ TEST_F(Text, NewlineStartsALineBelowAtTheSameX)
     EXPECT_EQ(first.Width(), MeasureText("AB", size));
 }
 
+// A line feed moves down by the size and one spacing (a tenth of the size, in
+// whole pixels); a capital's top row is its line's top.
+TEST_F(Text, LinesStandTheSizeAndOneSpacingApart)
+{
+    struct Case {
+        int size;
+        std::vector<int> lineTops;   // rows below the text's y
+    };
+    const Case cases[] = {
+        {10, {0, 11, 22}}, {13, {0, 14, 28}}, {20, {0, 22, 44}}, {25, {0, 27, 54}}, {40, {0, 44, 88}},
+    };
+    const int x = 30, y = 25;
+    for (const Case &c : cases) {
+        const Frame frame = DrawOne("H\nH\nH", x, y, c.size);
+        std::vector<int> tops;
+        bool inkAbove = false;
+        for (int row = 0; row < 4 * c.size; row++) {
+            const bool inked = FindInk(frame, x, y + row, x + c.size, y + row + 1).inkPixels > 0;
+            if (inked && !inkAbove) tops.push_back(row);
+            inkAbove = inked;
+        }
+        EXPECT_EQ(tops, c.lineTops) << "at " << c.size;
+    }
+}
+
 TEST_F(Text, CharactersOutsideTheFontDrawAsQuestionMarks)
 {
     const char *strange[][2] = {{"\x01", "?"},

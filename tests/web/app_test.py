@@ -11,10 +11,12 @@ worker written anew by web/worker.cmake, as the build does after every link.
 No network is the server stopped, which every engine sees alike.
 """
 import json
+import os
 import pathlib
 import re
 import shutil
 import tempfile
+import time
 
 from selenium.webdriver.common.keys import Keys
 
@@ -67,6 +69,20 @@ class PageCopy(EngineTest):
 
     def title(self):
         return self.browser.run('return document.title')
+
+    def deploy(self, title):
+        """Deploys the next build into the copy: its files as they are now, its page titled `title`."""
+        index = self.page / 'index.html'
+        index.write_text(re.sub('<title>[^<]*</title>', f'<title>{title}</title>', index.read_text(), count=1))
+        write_worker(self.page)
+
+    def assert_runs_from_the_second_load(self, title):
+        """The build deployed last is kept at the next load, alone, and runs from the load after."""
+        self.browser.load(self.url)
+        self.until_kept_alone()
+        self.browser.load(self.url)
+        self.assertEqual(self.title(), title)
+        assert_title(self, self.browser.picture())
 
 
 class Installable(PageCopy):
@@ -142,6 +158,37 @@ class Offline(PageCopy):
         self.browser.until('vorlingoSeen.audio.state', lambda state: state == 'running')
 
 
+@only(('chromium', 'firefox'), 'WebKitWebDriver\'s browser keeps no HTTP cache: every fetch reaches the server')
+class FirstKeep(PageCopy):
+    def test_the_worker_keeps_what_the_first_page_loaded_without_the_server_sending_it_again(self):
+        self.browser.load(self.url)
+        self.browser.until_controlled()
+        self.assert_kept_alone()
+        sent = [path for path, status in self.server.requests if status == 200]
+        self.assertEqual(sorted(set(sent)), sorted(sent), 'files the server sent more than once')
+
+
+@only(('chromium', 'firefox'), 'WebKitWebDriver\'s browser keeps no HTTP cache: every fetch reaches the server')
+class NoWorker(PageCopy):
+    """A page no worker controls (a browser without them, a site over plain
+    HTTP) has only the HTTP cache, which may keep a file that was last changed
+    a year before it was served for weeks without asking the server again."""
+
+    def test_a_page_no_worker_controls_runs_the_game_files_the_server_has_now(self):
+        a_year_ago = time.time() - 365 * 24 * 3600
+        for name in built(self.page)[1]:
+            os.utime(self.page / name, (a_year_ago, a_year_ago))
+        browser = self.browser
+        browser.load(self.url)
+        browser.until_controlled()
+        browser.run('return navigator.serviceWorker.getRegistration().then(r => r.unregister())'
+                    '.then(() => caches.keys()).then(names => Promise.all(names.map(name => caches.delete(name))))')
+        edit(self.page / 'vorlingo.js', '\n', "\nwindow.vorlingoBuild = 'next';\n")
+        write_worker(self.page)
+        browser.load(self.url)
+        self.assertEqual(browser.run('return window.vorlingoBuild'), 'next', 'the game script came from the HTTP cache')
+
+
 class Update(PageCopy):
     """New builds deployed into the served copy; the tests run in name order."""
 
@@ -149,13 +196,8 @@ class Update(PageCopy):
         self.browser.load(self.url)
         self.browser.until_controlled()
         self.until_kept_alone()
-        edit(self.page / 'index.html', '<title>Vorlingo</title>', '<title>Vorlingo, build 2</title>')
-        write_worker(self.page)
-        self.browser.load(self.url)
-        self.until_kept_alone()
-        self.browser.load(self.url)
-        self.assertEqual(self.title(), 'Vorlingo, build 2')
-        assert_title(self, self.browser.picture())
+        self.deploy('Vorlingo, build 2')
+        self.assert_runs_from_the_second_load('Vorlingo, build 2')
 
     def test_2_a_half_deployed_build_is_refused_and_the_kept_build_plays_on(self):
         # Build 3's worker is on the server, its page script not yet.
@@ -229,6 +271,54 @@ class Update(PageCopy):
             self.browser.cdp('ServiceWorker.enable')
             self.browser.cdp('ServiceWorker.stopAllWorkers')
         self.next_build_while_a_page_loads(stop_workers)
+
+
+class BesideTheSitesOwnPage(PageCopy):
+    """The game in a folder of a site whose own page, outside the worker's
+    scope, is open in another tab: it never answers the worker."""
+
+    def test_the_first_build_takes_the_game_over_and_the_next_one_runs_from_the_second_load(self):
+        browser = self.browser
+        (self.served / 'index.html').write_text('<!doctype html><title>The site</title>')
+        game = browser.session.tab()
+        site = browser.open_tab()
+        browser.use_tab(site)
+        browser.session.navigate(self.server.url)
+        browser.use_tab(game)
+        browser.load(self.url)
+        browser.until_controlled()
+        self.until_kept_alone()
+        self.deploy('Vorlingo, build 2')
+        self.assert_runs_from_the_second_load('Vorlingo, build 2')
+        browser.use_tab(site)
+        self.assertEqual(self.title(), 'The site', 'the site\'s page was not open beside the game')
+        browser.close_tab()
+        browser.use_tab(game)
+
+
+class AfterABrokenBuild(PageCopy):
+    """A build that stops before the game starts, then a mended one."""
+
+    def test_a_build_deployed_after_one_that_stops_at_the_start_plays_at_the_next_reload(self):
+        browser = self.browser
+        browser.load(self.url)
+        browser.until_controlled()
+        wasm = self.page / 'vorlingo.wasm'
+        good = wasm.read_bytes()
+        # No module at all: the runtime aborts before the game starts.
+        wasm.write_bytes(b'\0asm, but broken')
+        self.deploy('Vorlingo, broken')
+        browser.load(self.url)   # the first build still, which keeps the broken one for the next load
+        self.until_kept_alone()
+        browser.session.reload()
+        browser.until("document.title + ': ' + document.getElementById('status').textContent",
+                      lambda text: text.startswith('Vorlingo, broken: Vorlingo stopped with an error.'))
+        wasm.write_bytes(good)
+        self.deploy('Vorlingo, mended')
+        browser.reload()
+        self.assertEqual(self.title(), 'Vorlingo, mended', self.workers())
+        assert_title(self, browser.picture())
+        self.until_kept_alone()
 
 
 @only(('chromium', 'firefox'), 'WebKitWebDriver has no touch screen to emulate')

@@ -49,7 +49,11 @@ class DisplayTicks(PageLoad):
             ('120 Hz', [sixty / 2] * 250, lambda drew: drew in ([1, 0] * (len(drew) // 2), [0, 1] * (len(drew) // 2))),
             ('144 Hz', [1000 / 144] * 298, lambda drew: 119 <= sum(drew) <= 121 and '11' not in ''.join(map(str, drew))),
             ('30 Hz', [2 * sixty] * 70, lambda drew: drew == [1] * len(drew)),
-            ('60 Hz after a tick 100 ms late', [100] + [sixty] * 129, lambda drew: drew == [1] * len(drew)),
+            # A frame later than half an interval moves the schedule on: the
+            # next is due half an interval after it, the one after that an
+            # interval later, and none hurries to make up the frames missed.
+            ('120 Hz after a tick 100 ms late', [sixty / 2] * 20 + [100] + [sixty / 2] * 40,
+             lambda drew: drew[:10] in ([1, 0] * 5, [0, 1] * 5) and drew[10:] == [1] + [1, 0] * 20),
         )
         for display, steps, right in cases:
             with self.subTest(display):
