@@ -39,6 +39,7 @@ SECONDS = 10   # of play or of floor to time, each
 FLOOR = f"""<!doctype html>
 <script src="{HOOKS.name}"></script>
 <canvas id="canvas" width="1280" height="720"></canvas>
+<p id="note" hidden></p>
 <script type="module">
   // The game page's own recorder, a frame taken at each one drawn.
   import {{recordFrame, startRecording, stopRecording}} from './capture.js';
