@@ -171,7 +171,7 @@ def recording(browser, server):
         why = 'this engine' if browser.lines('cannot record') else 'this page'
         print(f'recording: none, {why} does not record')
         return
-    browser.record()
+    browser.stop_recording()
     browser.downloads_offered(1)
     # recording -> frames drawn, display ticks, seconds
     totals = {False: [0, 0, 0.0], True: [0, 0, 0.0]}
