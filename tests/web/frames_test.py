@@ -281,8 +281,9 @@ class CappedRecording(PageLoad):
         assert_plays(self, 0)
 
 
-@only(('chromium',), 'Firefox saves no download a closing page starts, and a tab closed there after a pause '
-                     'was seen, in two tries of three, to offer nothing, for a cause not yet found')
+@only(('chromium',), 'WebKitGTK\'s MediaRecorder records neither WebM nor MP4; Firefox saves no download a '
+                     'closing page starts, and a tab closed there after a pause was seen, in two tries of three, '
+                     'to offer nothing, for a cause not yet found')
 class ClosedWhileRecording(EngineTest):
     """A tab closed while its page records, each case in a browser of its own.
     What the page offered as it went is read from the origin's storage
