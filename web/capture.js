@@ -51,16 +51,17 @@ const formats = [
 // ends while recording loses no more of the clip than this.
 const sliceMilliseconds = 250;
 
-// 1280 x 720 at 60 frames a second: the usual rule for footage with little
-// motion, 0.07 bits a pixel a frame, gives 3.9 Mbit/s, and the game's flat
-// colours are easier to encode than a camera's. Left to themselves the
-// encoders pick their own rates, which the page could not bound.
-const videoBitsPerSecond = 4_000_000;
+// 1280 x 720 at 60 frames a second: 0.045 bits a pixel a frame, below the
+// usual 0.07 for a camera's footage with little motion, since the game's flat
+// colours and few moving edges are easier to encode. Asked for 4 Mbit/s,
+// Firefox's encoder fell behind on a busy machine and left most frames out of
+// the clip. Left to themselves the encoders pick rates the page cannot bound.
+const videoBitsPerSecond = 2_500_000;
 const audioBitsPerSecond = 128_000;
 
 // A clip is kept in memory until it is offered. At the rates above this is
-// some three minutes of play: a clip a player forgot to stop is offered
-// before it can grow to what makes a phone's browser end the tab.
+// some five minutes of play: a clip a player forgot to stop is offered before
+// it can grow to what makes a phone's browser end the tab.
 const clipBytes = 100_000_000;
 
 // Downloads cannot see what is already saved, so numbering starts afresh with
