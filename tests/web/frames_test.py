@@ -7,8 +7,9 @@ The display's ticks are given by the test (page_hooks.js), so that how often
 the game draws depends on its pacing alone, not on this machine's speed. The
 graphics are taken away and given back with WEBGL_lose_context, as a phone's
 browser does to a page in the background. A recording is made with Left
-Ctrl+F12 and played back in a <video> of the page. Each class has a browser
-and a load of its own.
+Ctrl+F12 and played back in a <video> of the page; others end by a recorder
+made to fail, by a lowered size limit and by the tab closing. Each class has
+a browser and a load of its own.
 """
 import itertools
 
