@@ -39,6 +39,7 @@ SECONDS = 10   # of play or of floor to time, each
 FLOOR = f"""<!doctype html>
 <script src="{HOOKS.name}"></script>
 <canvas id="canvas" width="1280" height="720"></canvas>
+<p id="note" hidden></p>
 <script type="module">
   // The game page's own recorder, a frame taken at each one drawn.
   import {{recordFrame, startRecording, stopRecording}} from './capture.js';
@@ -170,7 +171,7 @@ def recording(browser, server):
         why = 'this engine' if browser.lines('cannot record') else 'this page'
         print(f'recording: none, {why} does not record')
         return
-    browser.record()
+    browser.stop_recording()
     browser.downloads_offered(1)
     # recording -> frames drawn, display ticks, seconds
     totals = {False: [0, 0, 0.0], True: [0, 0, 0.0]}

@@ -28,11 +28,15 @@ export const bridge = Object.seal({
   saveScreenshot(name) {},
 
   // Starts recording the canvas, and the game's sound where the browser can,
-  // to be offered as `baseName` plus the extension of what the browser
-  // records. Returns that file name, or '' when this browser cannot record.
-  startRecording(baseName) { return ''; },
+  // to be offered as `prefix`, the clip's number (three digits, counted from
+  // 0 with the page; a clip that comes to nothing leaves its number to the
+  // next) and the extension of what the browser records. Returns that file
+  // name, or '' when this browser cannot record.
+  startRecording(prefix) { return ''; },
 
-  // Ends the recording, if one runs, and offers the clip; whether one ran.
+  // Ends the recording, if one runs, and offers the clip; whether one ran. A
+  // recording also ends by itself: at its size limit, or when the browser's
+  // recorder fails. It then takes no more frames.
   stopRecording() { return false; },
 
   // A frame of a running recording is drawn, to be taken when it shows.

@@ -1,11 +1,24 @@
 // Screenshots and recordings of the game, offered to the player as downloads.
 // The game's backend asks for them through the bridge (page.js connects these);
 // the browser does the encoding: PNG for a screenshot, its own video encoder
-// for a recording.
+// for a recording. A capture that comes to nothing is said in a short note
+// over the game.
 
 import {bridge} from './bridge.js';
 
 const canvas = document.getElementById('canvas');
+const note = document.getElementById('note');
+
+// Long enough to read a line, short enough not to stand in the way of play.
+const noteMilliseconds = 4000;
+let noteTimer;
+
+function tell(text) {
+  note.textContent = text;
+  note.hidden = false;
+  clearTimeout(noteTimer);
+  noteTimer = setTimeout(() => { note.hidden = true; }, noteMilliseconds);
+}
 
 // Every capture reaches the player the same way: the browser downloads it under its name.
 function offer(blob, name) {
@@ -18,7 +31,12 @@ function offer(blob, name) {
 }
 
 export function saveScreenshot(name) {
-  canvas.toBlob(blob => offer(blob, name), 'image/png');
+  // The browser gives no image where it cannot encode the canvas (out of memory, say).
+  canvas.toBlob(blob => {
+    if (blob) return offer(blob, name);
+    console.warn(`CAPTURE: The browser gave no PNG of the canvas for ${name}`);
+    tell(`The screenshot ${name} could not be made.`);
+  }, 'image/png');
 }
 
 // What the browser's own encoder may record, best first: WebM where the engine
@@ -33,12 +51,32 @@ const formats = [
 // ends while recording loses no more of the clip than this.
 const sliceMilliseconds = 250;
 
+// 1280 x 720 at 60 frames a second: 0.045 bits a pixel a frame, below the
+// usual 0.07 for a camera's footage with little motion, since the game's flat
+// colours and few moving edges are easier to encode. Asked for 4 Mbit/s,
+// Firefox's encoder fell behind on a busy machine and left most frames out of
+// the clip. Left to themselves the encoders pick rates the page cannot bound.
+const videoBitsPerSecond = 2_500_000;
+const audioBitsPerSecond = 128_000;
+
+// A clip is kept in memory until it is offered. At the rates above this is
+// some five minutes of play: a clip a player forgot to stop is offered before
+// it can grow to what makes a phone's browser end the tab.
+const clipBytes = 100_000_000;
+
+// Downloads cannot see what is already saved, so numbering starts afresh with
+// the page. A clip that comes to nothing gives its number to the next.
+let nextNumber = 0;
+
 let clip = null;   // the recording under way
+// Every clip not yet offered: the one under way, and those stopped whose
+// recorder has still to hand over their end.
+const unoffered = new Set();
 
 // A recorder started on the stream, or null where the browser will not record it.
 function startRecorder(stream, type) {
   try {
-    const recorder = new MediaRecorder(stream, {mimeType: type});
+    const recorder = new MediaRecorder(stream, {mimeType: type, videoBitsPerSecond, audioBitsPerSecond});
     recorder.start(sliceMilliseconds);
     return recorder;
   } catch (error) {
@@ -46,10 +84,43 @@ function startRecorder(stream, type) {
   }
 }
 
-export function startRecording(baseName) {
+// Offers a clip as far as its recorder has handed it over, once.
+function offerClip(ended) {
+  if (!unoffered.delete(ended)) return;
+  const {recorder, chunks, name, number, frames} = ended;
+  const blob = new Blob(chunks, {type: recorder.mimeType});
+  if (blob.size) {
+    offer(blob, name);
+    console.info(`CAPTURE: Video saved: ${name} (${frames} frames, ${blob.size} bytes)`);
+  } else {
+    if (nextNumber === number + 1) nextNumber = number;
+    console.info(`CAPTURE: Nothing of ${name} was encoded, so there is nothing to save`);
+    tell(`Nothing of ${name} was recorded, so it is not saved.`);
+  }
+  ended.release();
+}
+
+// Ends the clip under way, if any; the recorder's `stop` then offers it. With
+// `why`, the player is told why it ended without being asked to.
+function endClip(why) {
+  if (!clip) return false;
+  const {recorder, name} = clip;
+  clip = null;
+  if (why) {
+    console.warn(`CAPTURE: ${name} ${why}`);
+    tell(`${name} ${why}`);
+  }
+  if (recorder.state !== 'inactive') recorder.stop();
+  return true;
+}
+
+export function startRecording(prefix) {
   const format = window.MediaRecorder && canvas.captureStream &&
                  formats.find(({type}) => MediaRecorder.isTypeSupported(type));
-  if (!format) return '';
+  if (!format) {
+    tell('This browser cannot record the game.');
+    return '';
+  }
   // Frame rate 0: a frame is taken only when the game has drawn one.
   const video = canvas.captureStream(0);
   const sound = bridge.soundOutput();
@@ -63,17 +134,32 @@ export function startRecording(baseName) {
   const recorder = (withSound && startRecorder(withSound, format.type)) || startRecorder(video, format.type);
   if (!recorder) {
     release();
+    tell('This browser would not start recording the game.');
     return '';
   }
-  const name = `${baseName}.${format.extension}`;
-  const chunks = [];
-  recorder.addEventListener('dataavailable', event => {
-    if (event.data.size) chunks.push(event.data);
-  });
+  const number = nextNumber++;
+  const name = `${prefix}${String(number).padStart(3, '0')}.${format.extension}`;
   // Chromium and Safari take a frame through the track, Firefox through the stream.
   const [picture] = video.getVideoTracks();
   const takeFrame = picture.requestFrame ? () => picture.requestFrame() : () => video.requestFrame();
-  clip = {recorder, chunks, name, frames: 0, takeFrame, release};
+  const started = {recorder, chunks: [], bytes: 0, name, number, frames: 0, takeFrame, release};
+  recorder.addEventListener('dataavailable', ({data}) => {
+    if (!data.size) return;
+    started.chunks.push(data);
+    started.bytes += data.size;
+    if (started.bytes >= clipBytes && clip === started)
+      endClip('reached the longest a clip may be and is saved. Left Ctrl + F12 records the next.');
+  });
+  // The recorder stops by itself when it fails or loses its stream.
+  recorder.addEventListener('error', () => {
+    if (clip === started) endClip('stopped: the browser\'s recorder failed. What it had recorded is saved.');
+  });
+  recorder.addEventListener('stop', () => {
+    if (clip === started) endClip('stopped: the browser\'s recorder ended it. What it had recorded is saved.');
+    offerClip(started);
+  });
+  clip = started;
+  unoffered.add(started);
   return name;
 }
 
@@ -83,44 +169,13 @@ export function recordFrame() {
   return clip.frames++;
 }
 
-function offerClip({recorder, chunks, name, frames}) {
-  const blob = new Blob(chunks, {type: recorder.mimeType});
-  if (!blob.size) {
-    console.info(`CAPTURE: Nothing of ${name} was encoded yet, so there is nothing to save`);
-    return;
-  }
-  offer(blob, name);
-  console.info(`CAPTURE: Video saved: ${name} (${frames} frames, ${blob.size} bytes)`);
-}
-
-// Ends the recording, if one runs, and offers the clip once the encoder has
-// handed over the rest; or, with `atOnce`, as far as it has handed it over now.
-function endRecording(atOnce) {
-  if (!clip) return false;
-  const ended = clip;
-  clip = null;
-  const finish = () => {
-    offerClip(ended);
-    ended.release();
-  };
-  const {recorder} = ended;
-  if (recorder.state === 'inactive') {
-    finish();
-  } else if (atOnce) {
-    recorder.stop();
-    finish();
-  } else {
-    recorder.addEventListener('stop', finish);
-    recorder.stop();
-  }
-  return true;
-}
-
 export function stopRecording() {
-  return endRecording(false);
+  return endClip();
 }
 
-// For a page that is going away: the rest would come after it has gone.
+// For a page that is going away: whatever the recorders hand over afterwards
+// would come after it has gone.
 export function offerClipSoFar() {
-  endRecording(true);
+  endClip();
+  for (const ended of unoffered) offerClip(ended);
 }

@@ -26,9 +26,9 @@ import time
 
 from selenium.webdriver.common.keys import Keys
 
-from tests.web.driver import (BLACK, BLUE, HEIGHT, HIT, JUMP, PACE, PAD_KEYS, RED, SKYBLUE, START, VIOLET, WIDTH,
-                              Browser, EngineTest, PageLoad, Picture, Server, assert_centred, assert_rows, assert_title,
-                              centre_x, main, only, serve_tested_copy, stop_serving)
+from tests.web.driver import (BLACK, BLUE, HEIGHT, HIT, JUMP, NOTE, PACE, PAD_KEYS, PAUSE_NOTE, RED, SKYBLUE, START,
+                              VIOLET, WIDTH, Browser, EngineTest, PageLoad, Picture, Server, assert_centred,
+                              assert_rows, assert_title, centre_x, main, only, serve_tested_copy, stop_serving)
 
 TOUCH_ENGINES = only(('chromium', 'firefox'), 'WebKitWebDriver delivers touch actions as a mouse, and has no '
                                               'touch screen to emulate')
@@ -126,17 +126,14 @@ class FirstLoad(PageLoad):
         self.assertEqual(corner, list(SKYBLUE) + [255])
 
         # Recording: started and stopped here, its clip checked by frames_test.
-        self.browser.record()
         if self.engine == 'webkit':
+            self.browser.record()
+            self.browser.until(NOTE, lambda text: text == 'This browser cannot record the game.')
             self.assertEqual(self.browser.lines('CAPTURE: This browser cannot record'),
                              ['WARNING: CAPTURE: This browser cannot record the canvas'])
         else:
-            self.browser.until('vorlingoSeen.lines.filter(l => l.includes("Recording video: screenrec000.webm"))',
-                               lambda lines: len(lines) == 1)
-            # A clip of a couple of seconds, as a player records: Firefox may
-            # encode nothing of one much shorter (noted on the issue).
-            time.sleep(2)
-            self.browser.record()
+            self.browser.start_recording('screenrec000.webm')
+            self.browser.stop_recording()
             saved = self.browser.until('vorlingoSeen.lines.filter(l => l.includes("CAPTURE: Video saved") ||'
                                        ' l.includes("CAPTURE: Nothing of"))', bool)
             self.assertIn('Video saved: screenrec000.webm', saved[0])
@@ -147,13 +144,28 @@ class FirstLoad(PageLoad):
         self.assertEqual(len(self.browser.lines('Screenshot saved')), 1, 'Left Ctrl+F12 took a screenshot')
         self.browser.frames(5)
 
-    def test_7_escape_ends_the_loop_and_the_page_says_so(self):
+    def test_7_a_screenshot_the_browser_gives_no_image_of_is_said_on_the_page(self):
+        browser = self.browser
+        offered = browser.run('return vorlingoSeen.downloads.length')
+        browser.run('vorlingoSeen.toBlob = HTMLCanvasElement.prototype.toBlob;'
+                    'HTMLCanvasElement.prototype.toBlob = function (callback) { callback(null); }')
+        try:
+            browser.hold(Keys.F12)
+            browser.until(NOTE, lambda text: text == 'The screenshot screenshot001.png could not be made.')
+        finally:
+            browser.run('HTMLCanvasElement.prototype.toBlob = vorlingoSeen.toBlob')
+        self.assertEqual(browser.run('return vorlingoSeen.downloads.length'), offered)
+        # The note goes by itself, and play never stopped.
+        browser.until(NOTE, lambda text: text == '', timeout=10)
+        browser.frames(5)
+
+    def test_8_escape_ends_the_loop_and_the_page_says_so(self):
         self.browser.tap_key(Keys.ESCAPE)
         self.browser.until("document.getElementById('canvas').hidden", lambda hidden: hidden)
         self.assertIn('closed', self.browser.run("return document.getElementById('status').textContent"))
         self.assertEqual(self.browser.lines('WINDOW: Closed'), ['INFO: WINDOW: Closed'])
 
-    def test_8_the_closed_page_starts_the_game_again(self):
+    def test_9_the_closed_page_starts_the_game_again(self):
         self.browser.click('#reload')
         self.browser.until("document.getElementById('canvas') && !document.getElementById('canvas').hidden"
                            ' && vorlingoSeen.yields', lambda n: (n or 0) >= 3)
@@ -223,9 +235,9 @@ class LoadWithoutJumpSound(PageLoad):
         # Focus taken by another document: the page stays in sight, the window loses focus.
         browser.run("const away = document.createElement('iframe'); away.id = 'away';"
                     'document.body.append(away); away.contentWindow.focus()')
-        browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d != 'none')
+        browser.until(PAUSE_NOTE, lambda display: display != 'none')
         browser.click('#pause')
-        browser.until("getComputedStyle(document.getElementById('pause')).display", lambda d: d == 'none')
+        browser.until(PAUSE_NOTE, lambda display: display == 'none')
         # S was never let go on the keyboard: a run started now slides (its blue
         # head violet) only if the pause left it held.
         starts = len(browser.sounds(START))

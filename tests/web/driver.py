@@ -515,6 +515,22 @@ class Browser:
         self.hold(Keys.F12)
         self.keys(('up', Keys.LEFT_CONTROL))
 
+    def start_recording(self, name):
+        """Left Ctrl+F12, and the game's word that it records the clip `name`."""
+        self.record()
+        self.until('vorlingoSeen.lines', lambda lines: f'INFO: CAPTURE: Recording video: {name}' in lines)
+
+    def until_encoded(self):
+        """Waits until the recorder has handed over the first bytes of the
+        recording under way: a clip ended sooner may hold nothing at all
+        (Firefox encodes nothing of one a third of a second long)."""
+        self.until('vorlingoSeen.recorded.at(-1).encoded', lambda at: at is not None)
+
+    def stop_recording(self):
+        """Left Ctrl+F12 to end the recording under way, once it holds something."""
+        self.until_encoded()
+        self.record()
+
     def drive(self, steps):
         """Takes the display over from the browser (for good) and gives the
         game a tick each of `steps` milliseconds after the one before; how many
@@ -614,6 +630,9 @@ class Browser:
 
 # How the pause note over the game shows: 'none' while the game plays.
 PAUSE_NOTE = "getComputedStyle(document.getElementById('pause')).display"
+
+# What the short note over the game says about a capture; '' while it is hidden.
+NOTE = "document.getElementById('note').hidden ? '' : document.getElementById('note').textContent"
 
 # The canvas's context lost on purpose; the extension that can give it back is kept.
 LOSE_GRAPHICS = """

@@ -7,16 +7,17 @@ The display's ticks are given by the test (page_hooks.js), so that how often
 the game draws depends on its pacing alone, not on this machine's speed. The
 graphics are taken away and given back with WEBGL_lose_context, as a phone's
 browser does to a page in the background. A recording is made with Left
-Ctrl+F12 and played back in a <video> of the page. Each class has a browser
-and a load of its own.
+Ctrl+F12 and played back in a <video> of the page; others end by a recorder
+made to fail, by a lowered size limit and by the tab closing. Each class has
+a browser and a load of its own.
 """
 import itertools
-import time
 
 from selenium.webdriver.common.keys import Keys
 
-from tests.web.driver import (BLACK, BLUE, HEIGHT, HIT, PAUSE_NOTE, RECORDING, RED, SKYBLUE, START, WIDTH, PageLoad,
-                              Picture, centre_x, main, serve_tested_copy, stop_serving)
+from tests.web.driver import (BLACK, BLUE, HEIGHT, HIT, LOSE_GRAPHICS, NOTE, PACE, PAUSE_NOTE, RECORDING, RED, SKYBLUE,
+                              START, WIDTH, Browser, EngineTest, PageLoad, Picture, centre_x, edit, main, only,
+                              page_copy, serve_tested_copy, stop_serving, write_worker)
 
 setUpModule, tearDownModule = serve_tested_copy, stop_serving
 
@@ -87,9 +88,7 @@ class LostGraphics(PageLoad):
         browser.hold('r', frames=1)
         browser.until_sounds(START, 2)
         browser.running_picture()
-        before = browser.picture(then='window.vorlingoLoseContext = document.getElementById("canvas")'
-                                      '.getContext("webgl2").getExtension("WEBGL_lose_context");'
-                                      'vorlingoLoseContext.loseContext()')
+        before = browser.picture(then=LOSE_GRAPHICS)
         browser.until(PAUSE_TEXT, lambda text: text == 'The graphics were lost. Getting them back…', timeout=5)
         self.assertEqual(browser.lines('WINDOW: The browser took'),
                          ['WARNING: WINDOW: The browser took the WebGL 2 context away; waiting for it to come back'])
@@ -132,46 +131,58 @@ class LostGraphics(PageLoad):
         self.assertTrue(browser.run("return !document.getElementById('pause-reload').hidden"), 'no Reload button')
 
 
+# Where the label that blinks while a recording runs shows: rows and columns.
+LABEL = (HEIGHT - 30, HEIGHT - 10, 40, 200)
+
+
+def assert_plays(test, clip, seconds=None):
+    """The clip at that place of the downloads plays at the canvas's size, for
+    `seconds` if given, and shows the track in its middle frame."""
+    video = test.browser.video(clip)
+    test.assertEqual((video['width'], video['height']), (WIDTH, HEIGHT))
+    if seconds is not None:
+        test.assertAlmostEqual(video['duration'], seconds, delta=0.5)
+    test.assertGreater(video['played'], 0, 'the clip did not play')
+    test.assertTrue(near(video['sky'], SKYBLUE, 24), f'no sky in the middle frame: {video["sky"]}')
+    test.assertTrue(green(video['grass']), f'no grass in the middle frame: {video["grass"]}')
+
+
+def assert_no_label(test, what):
+    """No frame of the label's next blink, on and off, shows it."""
+    browser = test.browser
+    until = browser.seen('drawnTimes.length') + 32
+    while browser.seen('drawnTimes.length') < until:
+        test.assertIsNone(browser.picture().ink(RED, *LABEL), f'the label showed {what}')
+
+
+def new_run(browser):
+    """A run of its own, started once the one before has ended, whose middle shows the track."""
+    runs = len(browser.sounds(START))
+    browser.until_sounds(HIT, runs, timeout=120)
+    browser.hold('r', frames=1)
+    browser.until_sounds(START, runs + 1)
+
+
 @RECORDING
 class Recording(PageLoad):
     """Clips of a run, recorded with Left Ctrl+F12 and played back."""
-
-    def assert_plays(self, clip, seconds=None):
-        """The clip at that place of the downloads plays at the canvas's size,
-        for `seconds` if given, and shows the track in its middle frame."""
-        video = self.browser.video(clip)
-        self.assertEqual((video['width'], video['height']), (WIDTH, HEIGHT))
-        if seconds is not None:
-            self.assertAlmostEqual(video['duration'], seconds, delta=0.5)
-        self.assertGreater(video['played'], 0, 'the clip did not play')
-        self.assertTrue(near(video['sky'], SKYBLUE, 24), f'no sky in the middle frame: {video["sky"]}')
-        self.assertTrue(green(video['grass']), f'no grass in the middle frame: {video["grass"]}')
-
-    def start_recording(self, clip):
-        self.browser.record()
-        name = f'screenrec{clip:03d}.webm'
-        self.browser.until('vorlingoSeen.lines', lambda lines: f'INFO: CAPTURE: Recording video: {name}' in lines)
-        return name
 
     def test_1_a_recorded_run_plays_back_for_the_time_recorded(self):
         browser = self.browser
         browser.hold(Keys.RETURN)
         browser.until_sounds(START, 1)
-        self.start_recording(0)
-        began = time.monotonic()
+        browser.start_recording('screenrec000.webm')
         # The label shows while it records, a quarter of a second on and one off.
-        label = browser.until_picture(lambda p: p.ink(RED, HEIGHT - 30, HEIGHT - 10, 40, 200), 'the label showed')
+        label = browser.until_picture(lambda p: p.ink(RED, *LABEL), 'the label showed')
         self.assertIsNotNone(label.ink(BLUE, 300, HEIGHT), 'the label showed outside a run')
-        time.sleep(max(0, began + 2 - time.monotonic()))
-        browser.record()
+        browser.frames(10)
+        browser.stop_recording()
         [(name, clip)] = browser.downloads_offered(1)
         self.assertEqual(name, 'screenrec000.webm')
         self.assertEqual(browser.until_saved(name), clip, 'the browser saved other bytes than the page offered')
         [recorded] = browser.seen('recorded')
-        self.assert_plays(0, (recorded['stop'] - recorded['start']) / 1000)
-        for _ in range(3):
-            self.assertIsNone(browser.picture().ink(RED, HEIGHT - 30, HEIGHT - 10, 40, 200),
-                              'the label stayed after the recording')
+        assert_plays(self, 0, (recorded['stop'] - recorded['start']) / 1000)
+        assert_no_label(self, 'after the recording')
 
     def test_2_a_pause_lost_graphics_or_escape_end_a_recording_and_offer_the_clip(self):
         browser = self.browser
@@ -191,17 +202,129 @@ class Recording(PageLoad):
         for clip, (how, end) in enumerate((('a hidden page', hide), ('lost graphics', lose),
                                            ('Escape', lambda: browser.tap_key(Keys.ESCAPE))), start=1):
             with self.subTest(how):
-                # Each clip in a run of its own, whose middle shows the track.
-                runs = len(browser.sounds(START))
-                browser.until_sounds(HIT, runs, timeout=120)
-                browser.hold('r', frames=1)
-                browser.until_sounds(START, runs + 1)
-                name = self.start_recording(clip)
-                browser.frames(20)
+                new_run(browser)
+                name = f'screenrec{clip:03d}.webm'
+                browser.start_recording(name)
+                browser.frames(10)
+                browser.until_encoded()
                 end()
                 offered = browser.downloads_offered(clip + 1)
                 self.assertEqual(offered[clip][0], name)
-                self.assert_plays(clip)
+                assert_plays(self, clip)
+
+
+@RECORDING
+class FailedRecording(PageLoad):
+    """Clips that end otherwise than at Left Ctrl+F12: the player is told, and
+    the game records again at the next press."""
+
+    def test_1_a_recorder_that_stops_by_itself_ends_the_clip_and_offers_it(self):
+        browser = self.browser
+        browser.hold(Keys.RETURN)
+        browser.until_sounds(START, 1)
+        # A failed encoder reports an error; a stream whose tracks end (the
+        # canvas or the sound gone) stops the recorder with no error at all.
+        cases = (('an error', 'vorlingoSeen.recorders.at(-1).dispatchEvent(new Event("error"))', 'failed'),
+                 ('the tracks ended', 'vorlingoSeen.recorders.at(-1).stream.getTracks().forEach(t => t.stop())',
+                  'ended it'))
+        for clip, (how, fail, said) in enumerate(cases):
+            with self.subTest(how):
+                name = f'screenrec{clip:03d}.webm'
+                browser.start_recording(name)
+                browser.until_encoded()
+                browser.run(fail)
+                browser.until(NOTE, lambda text: text.startswith(f'{name} stopped:') and said in text)
+                self.assertEqual(browser.downloads_offered(clip + 1)[clip][0], name)
+                assert_no_label(self, 'after the recorder stopped')
+        # The game knows no clip runs: the next press starts one.
+        browser.start_recording(f'screenrec{len(cases):03d}.webm')
+        browser.stop_recording()
+        browser.downloads_offered(len(cases) + 1)
+
+    def test_2_a_clip_that_holds_nothing_is_said_and_its_number_goes_to_the_next(self):
+        browser = self.browser
+        offered = browser.run('return vorlingoSeen.downloads.length')
+        name = f'screenrec{offered:03d}.webm'
+        browser.run('vorlingoSeen.withheld = ["dataavailable"]')
+        try:
+            browser.start_recording(name)
+            browser.stop_recording()
+            browser.until(NOTE, lambda text: text == f'Nothing of {name} was recorded, so it is not saved.')
+        finally:
+            browser.run('vorlingoSeen.withheld = []')
+        self.assertEqual(browser.run('return vorlingoSeen.downloads.length'), offered)
+        browser.start_recording(name)
+        browser.stop_recording()
+        self.assertEqual(browser.downloads_offered(offered + 1)[offered][0], name)
+
+
+@RECORDING
+class CappedRecording(PageLoad):
+    """A clip that reaches the size limit, lowered here so as not to take
+    minutes: the page ends it and offers it by itself."""
+    hash = 'capped/'
+    LIMIT = 150_000
+
+    @classmethod
+    def setUpClass(cls):
+        if cls.drives():
+            capped = page_copy(EngineTest.build, PageLoad.server.root / 'capped', PACE)
+            edit(capped / 'capture.js', 'const clipBytes = 100_000_000;', f'const clipBytes = {cls.LIMIT};')
+            write_worker(capped)
+        super().setUpClass()
+
+    def test_a_clip_at_the_limit_ends_and_is_offered(self):
+        browser = self.browser
+        browser.hold(Keys.RETURN)
+        browser.until_sounds(START, 1)
+        browser.start_recording('screenrec000.webm')
+        [(name, clip)] = browser.downloads_offered(1)
+        self.assertEqual(name, 'screenrec000.webm')
+        self.assertGreaterEqual(len(clip), self.LIMIT)
+        self.assertTrue(browser.run(f'return {NOTE}').startswith(f'{name} reached the longest a clip may be'))
+        assert_no_label(self, 'after the clip reached the limit')
+        assert_plays(self, 0)
+
+
+@only(('chromium',), 'WebKitGTK\'s MediaRecorder records neither WebM nor MP4; Firefox saves no download a '
+                     'closing page starts, and a tab closed there after a pause was seen, in two tries of three, '
+                     'to offer nothing, for a cause not yet found')
+class ClosedWhileRecording(EngineTest):
+    """A tab closed while its page records, each case in a browser of its own.
+    What the page offered as it went is read from the origin's storage
+    (page_hooks.js): whether the browser then saves a download begun by a
+    closing page is the browser's affair."""
+
+    def test_the_clip_is_offered_as_far_as_it_was_encoded(self):
+        def hidden_first(browser, away):
+            # Hidden, the game pauses and so stops the recorder; here the
+            # recorder's stop, with the clip's end, comes only after the page is gone.
+            browser.run('vorlingoSeen.withheld = ["stop"]')
+            browser.hide_page(1, away)
+
+        for how, before in (('closed while recording', lambda browser, away: None),
+                            ('hidden, then closed before the recorder handed over the end', hidden_first)):
+            with self.subTest(how):
+                browser = Browser(self.engine)
+                try:
+                    browser.load(PageLoad.server.url)
+                    away = browser.away()
+                    browser.hold(Keys.RETURN)
+                    browser.until_sounds(START, 1)
+                    browser.start_recording('screenrec000.webm')
+                    browser.frames(10)
+                    browser.until_encoded()
+                    encoded = browser.seen('recorded.at(-1).bytes')
+                    before(browser, away)
+                    browser.close_tab()
+                    browser.use_tab(away)
+                    browser.session.navigate(PageLoad.server.url)
+                    # Storage written as a page closes may reach the next page of its origin late.
+                    offered = browser.until("JSON.parse(localStorage.getItem('vorlingoOffered'))", bool, timeout=10)
+                finally:
+                    browser.quit()
+                self.assertEqual([clip['name'] for clip in offered], ['screenrec000.webm'])
+                self.assertGreaterEqual(offered[0]['size'], encoded)
 
 
 if __name__ == '__main__':

@@ -20,7 +20,11 @@
     pictures: [],      // ImageData of the frames asked for
     afterPicture: null,   // called once right after the next picture is taken
     downloads: [],     // {name, blob} of every download offered through a link
-    recorded: [],      // {start, stop} of every recording, by the wall's clock, as a clip's own times run
+    recorded: [],      // {start, stop, encoded, bytes} of every recording, by the wall's clock, as a
+                       // clip's own times run; `encoded` when its recorder handed over the first bytes
+                       // of it, `bytes` how many it has handed over
+    recorders: [],     // every MediaRecorder the page made, for a test to make it fail
+    withheld: [],      // the types of recorder events a test keeps from the page, as if they never came
     // The box (left, top, right, bottom, count) of one colour's pixels in
     // rows [top, bottom) and columns [left, right) of a picture; null if none.
     // Searched here: sending whole frames out would stall the game for long.
@@ -146,7 +150,11 @@
 
   // A download is a link to a blob or data URL clicked with a file name; the
   // blob is kept as the page made it, however soon the page lets its URL go.
+  // The name and size of each are also kept in the origin's storage, where a
+  // test finds them after the page has gone.
   const blobs = new Map();
+  // Written once now as well: Firefox keeps nothing an origin first writes as its page closes.
+  localStorage.setItem('vorlingoOffered', localStorage.getItem('vorlingoOffered') || '[]');
   const createObjectURL = URL.createObjectURL;
   URL.createObjectURL = object => {
     const url = createObjectURL(object);
@@ -158,6 +166,8 @@
     if (this.download) {
       const blob = blobs.get(this.href) || fetch(this.href).then(response => response.blob());
       seen.downloads.push({name: this.download, blob});
+      const offered = JSON.parse(localStorage.getItem('vorlingoOffered'));
+      localStorage.setItem('vorlingoOffered', JSON.stringify([...offered, {name: this.download, size: blob.size}]));
     }
     return click.call(this);
   };
@@ -169,16 +179,33 @@
   };
 
   if (window.MediaRecorder) {
-    const {start: startRecorder, stop: stopRecorder} = MediaRecorder.prototype;
-    MediaRecorder.prototype.start = function (...args) {
-      const result = startRecorder.apply(this, args);
-      seen.recorded.push({start: clock(), stop: null});
-      return result;
-    };
-    MediaRecorder.prototype.stop = function (...args) {
-      const recording = seen.recorded[seen.recorded.length - 1];
-      if (recording && recording.stop === null && this.state !== 'inactive') recording.stop = clock();
-      return stopRecorder.apply(this, args);
+    window.MediaRecorder = class extends MediaRecorder {
+      constructor(...args) {
+        super(...args);
+        seen.recorders.push(this);
+        // Heard before any listener of the page's, which were all added later.
+        for (const type of ['dataavailable', 'error', 'stop']) {
+          this.addEventListener(type, event => {
+            if (type === 'dataavailable' && event.data.size) {
+              if (this.recording.encoded === null) this.recording.encoded = clock();
+              this.recording.bytes += event.data.size;
+            }
+            if (seen.withheld.includes(type)) event.stopImmediatePropagation();
+          });
+        }
+      }
+
+      start(...args) {
+        const result = super.start(...args);
+        this.recording = {start: clock(), stop: null, encoded: null, bytes: 0};
+        seen.recorded.push(this.recording);
+        return result;
+      }
+
+      stop(...args) {
+        if (this.state !== 'inactive') this.recording.stop = clock();
+        return super.stop(...args);
+      }
     };
   }
 

@@ -15,8 +15,8 @@ EM_JS(void, OfferScreenshot, (const char *name), {
 });
 
 // Writes the name the clip will be offered under into `name`; false when the browser cannot record.
-EM_JS(bool, StartClip, (const char *baseName, char *name, int size), {
-    const fileName = Module.bridge.startRecording(UTF8ToString(baseName));
+EM_JS(bool, StartClip, (const char *prefix, char *name, int size), {
+    const fileName = Module.bridge.startRecording(UTF8ToString(prefix));
     stringToUTF8(fileName, name, size);
     return fileName.length > 0;
 });
@@ -31,8 +31,9 @@ EM_JS(int, ClipFrame, (), {
 // clang-format on
 
 namespace {
-// Downloads cannot see what is already saved, so numbering starts afresh with the page.
-int screenshotCount, recordingCount;
+// Downloads cannot see what is already saved, so numbering starts afresh with
+// the page. The page numbers the clips: only it learns which come to nothing.
+int screenshotCount;
 }   // namespace
 
 namespace rlp {
@@ -54,13 +55,11 @@ void SaveNumberedScreenshot()
 void ToggleRecording()
 {
     if (StopClip()) return;
-    char baseName[32], name[40];
-    std::snprintf(baseName, sizeof baseName, "screenrec%03i", recordingCount);
-    if (!StartClip(baseName, name, sizeof name)) {
+    char name[40];
+    if (!StartClip("screenrec", name, sizeof name)) {
         TraceLog(LOG_WARNING, "CAPTURE: This browser cannot record the canvas");
         return;
     }
-    recordingCount++;
     TraceLog(LOG_INFO, "CAPTURE: Recording video: %s", name);
 }
 
