@@ -7,9 +7,11 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -298,6 +300,54 @@ TEST_F(Capture, TakeScreenshotNeverOverwrites)
     EXPECT_EQ(ReadText("shot.png"), "mine");
     EXPECT_NE(LogLine(log, "WARNING", "shot.png"), "") << log;
     EXPECT_EQ(LogLine(log, "INFO", "shot.png"), "") << log;
+}
+
+// Writes past `bytes` fail while it lives, as on a full disk, instead of the
+// signal that would end the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit limit = saved;
+        limit.rlim_cur = bytes;
+        previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, previousHandler);
+    }
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    rlimit saved{};
+    void (*previousHandler)(int) = SIG_DFL;
+};
+
+TEST_F(Capture, F12ThatCannotBeWrittenLeavesNoFile)
+{
+    // Random colours compress badly, so the write fails inside the encoder, well
+    // before the last buffered bytes go out.
+    SetRandomSeed(5);
+    std::vector<Color> blocks;
+    for (int i = 0; i < width * height / 16; i++)
+        blocks.push_back(Color{static_cast<unsigned char>(GetRandomValue(0, 255)),
+                               static_cast<unsigned char>(GetRandomValue(0, 255)),
+                               static_cast<unsigned char>(GetRandomValue(0, 255)), 255});
+    std::string log;
+    {
+        const FileSizeLimit limit(4096);   // room for the log, not for the picture
+        log = Run({f12, none}, [&](int) {
+            for (int i = 0; i < int(blocks.size()); i++)
+                DrawRectangle(i % (width / 4) * 4, i / (width / 4) * 4, 4, 4, blocks[i]);
+        });
+    }
+    EXPECT_EQ(FilesIn(scratch.path()), std::vector<std::string>{}) << log;
+    EXPECT_NE(LogLine(log, "WARNING", "screenshot000.png"), "") << log;
+    EXPECT_EQ(LogLine(log, "INFO", "screenshot000.png"), "") << log;
 }
 
 TEST_F(Capture, TakeScreenshotWithoutAFileNameWritesNothing)

@@ -6,8 +6,45 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csetjmp>
+#include <cstddef>
 #include <cstdio>
-#include <cstring>
+
+namespace {
+
+// libpng reports a failure by jumping back to the writer, quietly: the caller logs it.
+void Fail(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+void Ignore(png_structp, png_const_charp) {}
+
+// A screenshot is encoded inside the frame it shows. zlib's fastest level with
+// no row filter does a fifth of the work of libpng's default (level 6, a filter
+// chosen per row), which would stall the game for a couple of frames; the
+// files come out about half as large again.
+bool Encode(std::FILE *file, const unsigned char *rgba, int width, int height)
+{
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, Fail, Ignore);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_compression_level(png, 1);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+    png_write_info(png, info);
+    for (int y = 0; y < height; y++) png_write_row(png, rgba + std::size_t(y) * width * 4);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}   // namespace
 
 namespace rlp {
 
@@ -18,17 +55,7 @@ bool WritePng(int fd, const unsigned char *rgba, int width, int height)
         if (fd >= 0) close(fd);
         return false;
     }
-    bool written = false;
-    if (rgba && width > 0 && height > 0) {
-        png_image png;
-        std::memset(&png, 0, sizeof png);
-        png.version = PNG_IMAGE_VERSION;
-        png.width = static_cast<png_uint_32>(width);
-        png.height = static_cast<png_uint_32>(height);
-        png.format = PNG_FORMAT_RGBA;
-        written = png_image_write_to_stdio(&png, file, 0, rgba, width * 4, nullptr) != 0;
-        png_image_free(&png);
-    }
+    const bool written = rgba && width > 0 && height > 0 && Encode(file, rgba, width, height);
     // A full disk may only show when the last buffered bytes go out.
     const bool closed = std::fclose(file) == 0;
     return written && closed;
