@@ -287,8 +287,8 @@ class CappedRecording(PageLoad):
 
 
 @only(('chromium',), 'WebKitGTK\'s MediaRecorder records neither WebM nor MP4; Firefox saves no download a '
-                     'closing page starts, and a tab closed there after a pause was seen, in two tries of three, '
-                     'to offer nothing, for a cause not yet found')
+                     'closing page starts, and a paused tab that WebDriver BiDi closes runs its pagehide and '
+                     'unload handlers only now and then, so nothing the page does as it goes can be seen')
 class ClosedWhileRecording(EngineTest):
     """A tab closed while its page records, each case in a browser of its own.
     What the page offered as it went is read from the origin's storage
