@@ -7,8 +7,7 @@
 // counter is the median over the cycles of that second's longest frame, so a
 // single hiccup of a shared machine does not decide it. Needs a display (Xvfb
 // will do); the captures go to a temporary directory.
-#include "autopilot.h"
-#include "game/game.h"
+#include "bench_playing.h"
 #include "platform_test.h"
 #include "raylib.h"
 
@@ -75,11 +74,7 @@ BENCHMARK(BM_CaptureStalls)->Unit(benchmark::kMillisecond)->Iterations(9);
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    // The sounds load from the repository, as when the game is started there.
-    std::filesystem::current_path(VORLINGO_SOURCE_DIR);
-    SetTraceLogLevel(LOG_WARNING);
-    test::StartPlaying(game, dt);   // ends the program when there is no display
+    bench::StartPlaying(argc, argv, game, dt);
     pt::SetKeyDriver([](int, std::vector<int> &keys) {
         test::KeepPlaying(game, dt, keys);
         keys.insert(keys.end(), pressNext.begin(), pressNext.end());
@@ -91,14 +86,8 @@ int main(int argc, char **argv)
         std::filesystem::temp_directory_path() / ("vorlingo-bench-capture-stalls-" + std::to_string(getpid()));
     std::filesystem::create_directories(scratch);
     std::filesystem::current_path(scratch);
-    // Into a run and a second along it, so the field is full and the chain settled.
-    for (int i = 0; i < 61; i++) {
-        game.Update();
-        game.Draw();
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    game.Shutdown();
+    bench::PlayIntoRun(game);
+    bench::RunAndShutDown(game);
     std::error_code ignored;
     std::filesystem::remove_all(scratch, ignored);
     return 0;

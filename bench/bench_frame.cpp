@@ -4,15 +4,13 @@
 // as it would at 60 fps however fast the frames come. A run the autopilot
 // loses is restarted off the clock, so every timed frame is a running frame.
 // Needs a display (Xvfb will do).
-#include "autopilot.h"
-#include "game/game.h"
+#include "bench_playing.h"
 #include "platform_test.h"
 #include "raylib.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <filesystem>
 
 #include <sys/resource.h>
 
@@ -68,18 +66,8 @@ BENCHMARK(BM_RunningFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTim
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    // The sounds load from the repository, as when the game is started there.
-    std::filesystem::current_path(VORLINGO_SOURCE_DIR);
-    SetTraceLogLevel(LOG_WARNING);
-    test::StartPlaying(game, dt);   // ends the program when there is no display
-    // Into a run and a second along it, so the field is full and the chain settled.
-    for (int i = 0; i < 61; i++) {
-        game.Update();
-        game.Draw();
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    game.Shutdown();
+    bench::StartPlaying(argc, argv, game, dt);
+    bench::PlayIntoRun(game);
+    bench::RunAndShutDown(game);
     return 0;
 }

@@ -3,8 +3,7 @@
 // 0 to 441), for the recorder's own quantiser and giflib's GifQuantizeBuffer.
 // The frames are the game's at 1280 x 720, the title and then every half
 // second of a run played by the test autopilot. Needs a display (Xvfb will do).
-#include "autopilot.h"
-#include "game/game.h"
+#include "bench_playing.h"
 #include "internal.h"
 #include "platform_test.h"
 #include "raylib.h"
@@ -14,7 +13,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -129,11 +127,7 @@ BENCHMARK_TEMPLATE(BM_Quantise, Giflib)->Unit(benchmark::kMillisecond)->MinTime(
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
-    // The sounds load from the repository, as when the game is started there.
-    std::filesystem::current_path(VORLINGO_SOURCE_DIR);
-    SetTraceLogLevel(LOG_WARNING);
-    test::StartPlaying(game, dt);   // ends the program when there is no display
+    bench::StartPlaying(argc, argv, game, dt);
     // Read where the recorder reads: the frame drawn, before it is shown.
     pt::SetFrameHook([](int frame) {
         if (frame % 30 == 0) frames.push_back(ReadFrame());
@@ -143,8 +137,6 @@ int main(int argc, char **argv)
         game.Draw();
     }
     pt::SetFrameHook({});
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    game.Shutdown();
+    bench::RunAndShutDown(game);
     return 0;
 }
