@@ -19,7 +19,11 @@ Ctrl+F12 records and while it does not, in turns, with the display ticks
 beside them, and a clip's size. Then, on fresh loads of the page, the longest
 interval between two drawn frames in the second after each moment a player
 notices: the first Enter, F12, Left Ctrl+F12 starting and stopping a
-recording, R after game over; beside them steady play's longest.
+recording, R after game over; beside them steady play's longest. In Chromium
+last, Lighthouse's performance score, Total Blocking Time and Largest
+Contentful Paint of a load, with its mobile setting (the CPU slowed four times)
+and its desktop one; Lighthouse is the exact version bench/lighthouse/ pins,
+installed there by npm the first time.
 
 Each figure is one function of FIGURES, given the browser and the server.
 """
@@ -28,17 +32,22 @@ import gzip
 import itertools
 import pathlib
 import shutil
+import json
+import os
 import statistics
+import subprocess
 import tempfile
 import time
 
 from selenium.webdriver.common.keys import Keys
 
-from tests.web.driver import ENGINES, HIT, HOOKS, START, Browser, Server, arguments, built, page_copy
+from tests.web.driver import CHROMIUM_FLAGS, ENGINES, HIT, HOOKS, START, Browser, Server, arguments, built, page_copy
 
 RELOADS = 5
 SECONDS = 10   # of play or of floor to time, each
 LOADS = 2   # fresh loads of the page for the moments
+AUDITS = 3   # Lighthouse's runs of each setting
+LIGHTHOUSE = pathlib.Path(__file__).resolve().parent / 'lighthouse'
 
 FLOOR = f"""<!doctype html>
 <script src="{HOOKS.name}"></script>
@@ -269,6 +278,33 @@ def moments(browser, server):
                                    'none, this engine does not record') for name in found))
 
 
+def lighthouse(browser, server):
+    """Lighthouse's audits of loads of the page, each in a Chromium of its own
+    with the flags the tests' has, the median of AUDITS runs per setting."""
+    if browser.engine != 'chromium':
+        return
+    # The game left playing in the tests' browser would take the audits' CPU.
+    browser.session.navigate('about:blank')
+    program = LIGHTHOUSE / 'node_modules' / '.bin' / 'lighthouse'
+    if not program.exists():
+        subprocess.run(['npm', 'ci', '--no-audit', '--no-fund'], cwd=LIGHTHOUSE, check=True)
+    for setting, preset in (('mobile', []), ('desktop', ['--preset=desktop'])):
+        audits = []
+        for _ in range(AUDITS):
+            answer = subprocess.run([program, server.url, '--output=json', '--output-path=stdout', '--quiet',
+                                     '--only-categories=performance', f'--chrome-flags={" ".join(CHROMIUM_FLAGS)}',
+                                     *preset], env=dict(os.environ, CHROME_PATH='/usr/bin/chromium'),
+                                    capture_output=True, text=True, check=True)
+            report = json.loads(answer.stdout)
+            audits.append((report['categories']['performance']['score'] * 100,
+                           report['audits']['total-blocking-time']['numericValue'],
+                           report['audits']['largest-contentful-paint']['numericValue']))
+        score, blocking, paint = (statistics.median(figure) for figure in zip(*audits))
+        print(f'Lighthouse {setting}: performance {score:.0f} (target {90 if setting == "mobile" else 95}), '
+              f'Total Blocking Time {blocking:.0f} ms, Largest Contentful Paint {paint / 1000:.1f} s, '
+              f'median of {AUDITS} (' + '; '.join(f'{a:.0f}, {b:.0f} ms, {c / 1000:.1f} s' for a, b, c in audits) + ')')
+
+
 def offline_title_frame(browser, server):
     """Reloads with the server stopped, the page served by its worker."""
     browser.load(server.url)
@@ -292,7 +328,7 @@ def offline_title_frame(browser, server):
 
 
 # In this order: the first needs a fresh browser, the last stops the server.
-FIGURES = [first_title_frame, floor, running, recording, moments, offline_title_frame]
+FIGURES = [first_title_frame, floor, running, recording, moments, lighthouse, offline_title_frame]
 
 
 def main():
