@@ -16,7 +16,14 @@ over the canvas, run by run in turn. Play is keyless runs one after
 another, each started with Return or R: every frame between a run's start and
 hit sounds is a running frame. Then the frames drawn a second while Left
 Ctrl+F12 records and while it does not, in turns, with the display ticks
-beside them, and a clip's size.
+beside them, and a clip's size. Then, on fresh loads of the page, the longest
+interval between two drawn frames in the second after each moment a player
+notices: the first Enter, F12, Left Ctrl+F12 starting and stopping a
+recording, R after game over; beside them steady play's longest. In Chromium
+last, Lighthouse's performance score, Total Blocking Time and Largest
+Contentful Paint of a load, with its mobile setting (the CPU slowed four times)
+and its desktop one; Lighthouse is the exact version bench/lighthouse/ pins,
+installed there by npm the first time.
 
 Each figure is one function of FIGURES, given the browser and the server.
 """
@@ -25,16 +32,22 @@ import gzip
 import itertools
 import pathlib
 import shutil
+import json
+import os
 import statistics
+import subprocess
 import tempfile
 import time
 
 from selenium.webdriver.common.keys import Keys
 
-from tests.web.driver import ENGINES, HIT, HOOKS, START, Browser, Server, arguments, built, page_copy
+from tests.web.driver import CHROMIUM_FLAGS, ENGINES, HIT, HOOKS, START, Browser, Server, arguments, built, page_copy
 
 RELOADS = 5
 SECONDS = 10   # of play or of floor to time, each
+LOADS = 2   # fresh loads of the page for the moments
+AUDITS = 3   # Lighthouse's runs of each setting
+LIGHTHOUSE = pathlib.Path(__file__).resolve().parent / 'lighthouse'
 
 FLOOR = f"""<!doctype html>
 <script src="{HOOKS.name}"></script>
@@ -200,6 +213,98 @@ def recording(browser, server):
           f'{statistics.mean(map(len, clips)) / 1e6:.2f} MB')
 
 
+# The page time of every key press, heard before the page's own listeners.
+KEY_TIMES = """
+    window.benchKeyTimes = [];
+    addEventListener('keydown', event => { if (!event.repeat) benchKeyTimes.push(performance.now()); }, true);"""
+
+
+def press(browser, *keys):
+    """Holds keys down together over two drawn frames, as a hand does, and
+    lets go; the page time the first went down."""
+    pressed = browser.run('return benchKeyTimes.length')
+    browser.keys(*[('down', key) for key in keys])
+    browser.frames(2)
+    browser.keys(*[('up', key) for key in reversed(keys)])
+    return browser.until(f'benchKeyTimes[{pressed}]', lambda at: at is not None)
+
+
+def longest(drawn, since, until):
+    """The longest interval between two drawn frames that ends in (since, until]."""
+    return max((b - a for a, b in zip(drawn, drawn[1:]) if since < b <= until), default=0)
+
+
+def second_after(browser, at):
+    """Waits out the second after page time `at`; the longest interval in it."""
+    browser.until('vorlingoSeen.yieldTimes.at(-1)', lambda t: t >= at + 1000)
+    return longest(browser.seen('drawnTimes'), at, at + 1000)
+
+
+def moments(browser, server):
+    """Fresh loads of the page, each played through the moments in turn: the
+    first Enter, F12 and Left Ctrl+F12 twice while the run lasts (after it,
+    should it end sooner), R once the run is over. Steady play's longest is
+    the longest interval of the two runs' frames outside those seconds."""
+    names = ['first Enter', 'F12', 'Left Ctrl+F12 start', 'Left Ctrl+F12 stop', 'R after game over']
+    found = {name: [] for name in names + ['steady play']}
+    for _ in range(LOADS):
+        browser.load(server.url)
+        browser.run(KEY_TIMES)
+        browser.frames(30)
+        at = {}
+        at['first Enter'] = press(browser, Keys.RETURN)
+        found['first Enter'].append(second_after(browser, at['first Enter']))
+        at['F12'] = press(browser, Keys.F12)
+        found['F12'].append(second_after(browser, at['F12']))
+        at['Left Ctrl+F12 start'] = press(browser, Keys.LEFT_CONTROL, Keys.F12)
+        found['Left Ctrl+F12 start'].append(second_after(browser, at['Left Ctrl+F12 start']))
+        if browser.lines('Recording video'):
+            browser.until_encoded()
+            at['Left Ctrl+F12 stop'] = press(browser, Keys.LEFT_CONTROL, Keys.F12)
+            found['Left Ctrl+F12 stop'].append(second_after(browser, at['Left Ctrl+F12 stop']))
+        browser.until_sounds(HIT, 1, timeout=120)
+        browser.frames(30)
+        at['R after game over'] = press(browser, 'r')
+        found['R after game over'].append(second_after(browser, at['R after game over']))
+        hits = browser.until_sounds(HIT, 2, timeout=120)
+        drawn = browser.seen('drawnTimes')
+        runs = list(zip(browser.sounds(START), hits))
+        found['steady play'].append(max(b - a for a, b in zip(drawn, drawn[1:])
+                                        if any(start < a and b <= hit for start, hit in runs)
+                                        and not any(t < b <= t + 1000 for t in at.values())))
+    print('moments, the longest interval between two drawn frames in the second after each, load by load '
+          '(target at most 34 ms and within a tick of steady play\'s): ' +
+          '; '.join(f'{name} ' + (', '.join(f'{ms:.0f}' for ms in found[name]) + ' ms' if found[name] else
+                                   'none, this engine does not record') for name in found))
+
+
+def lighthouse(browser, server):
+    """Lighthouse's audits of loads of the page, each in a Chromium of its own
+    with the flags the tests' has, the median of AUDITS runs per setting."""
+    if browser.engine != 'chromium':
+        return
+    # The game left playing in the tests' browser would take the audits' CPU.
+    browser.session.navigate('about:blank')
+    program = LIGHTHOUSE / 'node_modules' / '.bin' / 'lighthouse'
+    if not program.exists():
+        subprocess.run(['npm', 'ci', '--no-audit', '--no-fund'], cwd=LIGHTHOUSE, check=True)
+    for setting, preset in (('mobile', []), ('desktop', ['--preset=desktop'])):
+        audits = []
+        for _ in range(AUDITS):
+            answer = subprocess.run([program, server.url, '--output=json', '--output-path=stdout', '--quiet',
+                                     '--only-categories=performance', f'--chrome-flags={" ".join(CHROMIUM_FLAGS)}',
+                                     *preset], env=dict(os.environ, CHROME_PATH='/usr/bin/chromium'),
+                                    capture_output=True, text=True, check=True)
+            report = json.loads(answer.stdout)
+            audits.append((report['categories']['performance']['score'] * 100,
+                           report['audits']['total-blocking-time']['numericValue'],
+                           report['audits']['largest-contentful-paint']['numericValue']))
+        score, blocking, paint = (statistics.median(figure) for figure in zip(*audits))
+        print(f'Lighthouse {setting}: performance {score:.0f} (target {90 if setting == "mobile" else 95}), '
+              f'Total Blocking Time {blocking:.0f} ms, Largest Contentful Paint {paint / 1000:.1f} s, '
+              f'median of {AUDITS} (' + '; '.join(f'{a:.0f}, {b:.0f} ms, {c / 1000:.1f} s' for a, b, c in audits) + ')')
+
+
 def offline_title_frame(browser, server):
     """Reloads with the server stopped, the page served by its worker."""
     browser.load(server.url)
@@ -223,7 +328,7 @@ def offline_title_frame(browser, server):
 
 
 # In this order: the first needs a fresh browser, the last stops the server.
-FIGURES = [first_title_frame, floor, running, recording, offline_title_frame]
+FIGURES = [first_title_frame, floor, running, recording, moments, lighthouse, offline_title_frame]
 
 
 def main():

@@ -123,6 +123,8 @@ void InitAudioDevice(void)
     alcGetIntegerv(audio.device, ALC_FREQUENCY, 1, &frequency);
     const char *name = alcGetString(audio.device, ALC_DEVICE_SPECIFIER);
     TraceLog(LOG_INFO, "AUDIO: Device opened: %s, %i Hz", name ? name : "unnamed", frequency);
+    // A browser's audio context takes long to open: what follows runs apart from it.
+    rlp::BackendStartupPause();
 }
 
 void CloseAudioDevice(void)

@@ -181,46 +181,74 @@ void main()
 }
 )";
 
-GLuint CompileShader(GLenum type, const char *header, const char *source)
+GLuint StartShader(GLenum type, const char *header, const char *source)
 {
     GLuint shader = glCreateShader(type);
     const char *parts[2] = {header, source};
     glShaderSource(shader, 2, parts, nullptr);
     glCompileShader(shader);
+    return shader;
+}
+
+bool Compiled(GLuint shader)
+{
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (ok) return shader;
+    if (ok) return true;
+    GLint type = 0;
+    glGetShaderiv(shader, GL_SHADER_TYPE, &type);
     char log[1024] = "";
     glGetShaderInfoLog(shader, sizeof log, nullptr, log);
     TraceLog(LOG_ERROR, "SHADER: [ID %u] Failed to compile the %s shader: %s", shader,
              type == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
-    glDeleteShader(shader);
-    return 0;
+    return false;
 }
 
-GLuint LinkProgram(GLuint vs, Shading shading)
+bool Linked(GLuint program)
 {
-    char header[96];
-    std::snprintf(header, sizeof header, "%s#define SHADING %d\n", glslHeader, shading);
-    GLuint fs = CompileShader(GL_FRAGMENT_SHADER, header, fragmentSource);
-    if (!fs) return 0;
-    GLuint program = glCreateProgram();
-    glAttachShader(program, vs);
-    glAttachShader(program, fs);
-    glLinkProgram(program);
-    glDeleteShader(fs);
     GLint ok = GL_FALSE;
     glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = "";
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        TraceLog(LOG_ERROR, "SHADER: [ID %u] Failed to link the default shader: %s", program, log);
-        glDeleteProgram(program);
-        return 0;
+    if (ok) return true;
+    char log[1024] = "";
+    glGetProgramInfoLog(program, sizeof log, nullptr, log);
+    TraceLog(LOG_ERROR, "SHADER: [ID %u] Failed to link the default shader: %s", program, log);
+    return false;
+}
+
+// All five shaders are compiled and the four programs linked before any status
+// is asked: asking waits until the driver is done (in a browser, a round trip
+// to its GPU process), so one wait serves them all. At start-up the backend may
+// let other work run while the driver builds them in the background. False,
+// logged, when one does not build; the programs made are then deleted.
+bool BuildPrograms(bool startingUp)
+{
+    GLuint vs = StartShader(GL_VERTEX_SHADER, glslHeader, vertexSource);
+    GLuint fragments[std::size(batch.programs)];
+    for (int shading = ColourOnly; shading <= Mixed; shading++) {
+        char header[96];
+        std::snprintf(header, sizeof header, "%s#define SHADING %d\n", glslHeader, shading);
+        fragments[shading] = StartShader(GL_FRAGMENT_SHADER, header, fragmentSource);
+        GLuint program = batch.programs[shading] = glCreateProgram();
+        glAttachShader(program, vs);
+        glAttachShader(program, fragments[shading]);
+        glLinkProgram(program);
     }
-    glUseProgram(program);
-    glUniform1i(glGetUniformLocation(program, "tex"), 0);
-    return program;
+    if (startingUp) rlp::BackendAwaitPrograms(batch.programs, int(std::size(batch.programs)));
+    bool built = Compiled(vs);
+    for (int shading = ColourOnly; shading <= Mixed && built; shading++)
+        built = Compiled(fragments[shading]) && Linked(batch.programs[shading]);
+    glDeleteShader(vs);
+    for (GLuint fs : fragments) glDeleteShader(fs);
+    for (GLuint &program : batch.programs) {
+        if (built) {
+            glUseProgram(program);
+            glUniform1i(glGetUniformLocation(program, "tex"), 0);
+        } else {
+            glDeleteProgram(program);
+            program = 0;
+        }
+    }
+    return built;
 }
 
 void SetViewport(int width, int height)
@@ -358,14 +386,9 @@ void AddVertex(float x, float y, float z)
 
 // The shaders, the vertex buffer and the GL state the batch draws with, made
 // afresh; false, logged, when they cannot be. The white texture is not among them.
-bool MakeDrawingObjects()
+bool MakeDrawingObjects(bool startingUp)
 {
-    GLuint vs = CompileShader(GL_VERTEX_SHADER, glslHeader, vertexSource);
-    bool built = vs != 0;
-    for (Shading shading : {ColourOnly, Textured, TexturedWhite, Mixed})
-        if (built) built = (batch.programs[shading] = LinkProgram(vs, shading)) != 0;
-    if (vs) glDeleteShader(vs);
-    if (!built) {
+    if (!BuildPrograms(startingUp)) {
         TraceLog(LOG_ERROR, "RLGL: Default shader could not be built, nothing will be drawn");
         return false;
     }
@@ -402,6 +425,41 @@ bool MakeDrawingObjects()
     return true;
 }
 
+// A driver builds the code for each state it first draws in (a program, the
+// depth test, blending, a texture's sampling) when it first draws in it: the
+// software renderers spend tens of milliseconds on each, so the game's first
+// frame of a new scene would pay for all of them at once. Start-up draws a
+// triangle over the corner pixel in each state the batch draws in, the white
+// texture bound (every texture of the layer samples alike), and clears it to
+// the black of a canvas not yet drawn before the backend lets the page show it.
+void WarmUp()
+{
+    Vertex corner[3] = {};
+    const float right = -1 + 2 / batch.halfWidth, top = -1 + 2 / batch.halfHeight;
+    const float xy[3][2] = {{-1, -1}, {right, -1}, {-1, top}};
+    for (int i = 0; i < 3; i++) corner[i] = {xy[i][0], xy[i][1], 0, 1, 0, 0, 255, 255, 255, 255, 255, {}};
+    glBindVertexArray(batch.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, batch.vbo);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, sizeof corner, corner);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, batch.white);
+    glClearColor(0, 0, 0, 1);
+    for (bool depth : {false, true}) {
+        depth ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
+        for (bool blend : {false, true}) {
+            blend ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
+            for (GLuint program : batch.programs) {
+                glUseProgram(program);
+                glDrawArrays(GL_TRIANGLES, 0, 3);
+            }
+        }
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        rlp::BackendStartupPause();
+    }
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+}
+
 }   // namespace
 
 namespace rlp {
@@ -412,12 +470,13 @@ bool BatchInit()
     batch.vertices = std::make_unique<Vertex[]>(capacity);
     const unsigned char white[4] = {255, 255, 255, 255};
     batch.white = CreateTexture(1, 1, white);
-    if (!batch.white || !MakeDrawingObjects()) {
+    if (!batch.white || !MakeDrawingObjects(true)) {
         BatchShutdown();
         return false;
     }
     batch.ready = true;
     Set2D(RenderWidth(), RenderHeight());
+    WarmUp();
     TraceLog(LOG_INFO, "RLGL: Default shader and vertex batch ready (%i vertices)", capacity);
     TraceLog(LOG_INFO, "TEXTURE: [ID %u] Default texture loaded successfully", batch.white);
     return true;
@@ -427,7 +486,7 @@ void BatchRemake()
 {
     for (GLuint &program : batch.programs) program = 0;
     batch.vao = batch.vbo = 0;
-    batch.ready = MakeDrawingObjects();
+    batch.ready = MakeDrawingObjects(false);
 }
 
 void BatchShutdown()

@@ -168,6 +168,9 @@ void InitWindow(int width, int height, const char *title)
         glfwTerminate();
         return;
     }
+    // The browser's GPU process goes on setting the context up meanwhile: the
+    // first query below would otherwise wait for it.
+    rlp::BackendStartupPause();
     glfwSetKeyCallback(core.window.handle, OnKey);
     glfwSetFramebufferSizeCallback(core.window.handle, OnFramebufferSize);
     glfwGetWindowSize(core.window.handle, &core.window.screenWidth, &core.window.screenHeight);

@@ -25,6 +25,9 @@ unsigned int CreateTexture(int width, int height, const void *rgba)
     if (!id) return 0;
     UploadTexture(id, width, height, rgba);
     BackendTextureCreated(id, width, height, rgba);
+    // What a game makes before its first frame (a generated image, say) then
+    // runs apart from the upload before it.
+    BackendStartupPause();
     return id;
 }
 

@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -193,6 +195,18 @@ TEST_F(Batch, RunningFrameAllocatesNothing)
     std::size_t before = test::AllocationCount();
     Frame(draw);
     EXPECT_EQ(test::AllocationCount() - before, 0u);
+}
+
+// Opening the window warms the driver up with draws over the bottom-left
+// pixel; none of them may be left for a frame that does not clear first.
+TEST_F(Batch, OpeningTheWindowLeavesNothingDrawn)
+{
+    for (const auto &[x, y] : {std::pair{0, height - 1}, {1, height - 2}, {width / 2, height / 2}}) {
+        const Color seen = pt::ReadPixel(x, y);
+        EXPECT_EQ((std::tuple{seen.r, seen.g, seen.b}),
+                  (std::tuple<unsigned char, unsigned char, unsigned char>{0, 0, 0}))
+            << "at " << x << ", " << y;
+    }
 }
 
 TEST_F(Batch, TextureUploadRefusesWhatItCannotShow)

@@ -108,4 +108,8 @@ void BackendWindowClosed() { ReleaseQuitSignals(); }
 void BackendTextureCreated(unsigned int, int, int, const void *) {}
 void BackendTextureDeleted(unsigned int) {}
 
+// A desktop program's start-up holds nothing else up.
+bool BackendStartupPause() { return false; }
+void BackendAwaitPrograms(const unsigned int *, int) {}
+
 }   // namespace rlp

@@ -286,6 +286,7 @@ bool DrawOnTick(double tick, double interval, double &due)
 }
 
 double frameDue = 0;   // DrawOnTick's schedule
+bool startingUp = true;   // no frame drawn yet since the window opened
 
 }   // namespace
 
@@ -315,11 +316,22 @@ GLFWwindow *BackendOpenWindow(int width, int height, const char *title)
 // nearest to it, and never a wait between two ticks.
 void BackendWaitFrame(double deadline)
 {
+    startingUp = false;
     const double interval = deadline > 0 ? TargetFrameTime() * 1000 : 0;
     while (!DrawOnTick(WaitForTick(), interval, frameDue)) {}
 }
 
 void BackendPollEvents() { glfwPollEvents(); }
+
+// A task's end, where the browser may run its own work and the page's, and
+// input comes in, as at a display tick. Start-up runs on the program's own
+// stack, so ASYNCIFY can suspend it here; after it, only BackendWaitFrame does.
+bool BackendStartupPause()
+{
+    if (!startingUp) return false;
+    emscripten_sleep(0);
+    return true;
+}
 
 // Closing the tab ends the program with it; nothing else asks it to stop.
 bool BackendQuitRequested() { return false; }
@@ -329,6 +341,7 @@ void BackendWindowClosed()
     emscripten_html5_remove_all_event_listeners();
     pause = Pause{};
     frameDue = 0;
+    startingUp = true;
     TellPageClosed();
 }
 
