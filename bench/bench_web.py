@@ -16,7 +16,10 @@ over the canvas, run by run in turn. Play is keyless runs one after
 another, each started with Return or R: every frame between a run's start and
 hit sounds is a running frame. Then the frames drawn a second while Left
 Ctrl+F12 records and while it does not, in turns, with the display ticks
-beside them, and a clip's size.
+beside them, and a clip's size. Then, on fresh loads of the page, the longest
+interval between two drawn frames in the second after each moment a player
+notices: the first Enter, F12, Left Ctrl+F12 starting and stopping a
+recording, R after game over; beside them steady play's longest.
 
 Each figure is one function of FIGURES, given the browser and the server.
 """
@@ -35,6 +38,7 @@ from tests.web.driver import ENGINES, HIT, HOOKS, START, Browser, Server, argume
 
 RELOADS = 5
 SECONDS = 10   # of play or of floor to time, each
+LOADS = 2   # fresh loads of the page for the moments
 
 FLOOR = f"""<!doctype html>
 <script src="{HOOKS.name}"></script>
@@ -200,6 +204,71 @@ def recording(browser, server):
           f'{statistics.mean(map(len, clips)) / 1e6:.2f} MB')
 
 
+# The page time of every key press, heard before the page's own listeners.
+KEY_TIMES = """
+    window.benchKeyTimes = [];
+    addEventListener('keydown', event => { if (!event.repeat) benchKeyTimes.push(performance.now()); }, true);"""
+
+
+def press(browser, *keys):
+    """Holds keys down together over two drawn frames, as a hand does, and
+    lets go; the page time the first went down."""
+    pressed = browser.run('return benchKeyTimes.length')
+    browser.keys(*[('down', key) for key in keys])
+    browser.frames(2)
+    browser.keys(*[('up', key) for key in reversed(keys)])
+    return browser.until(f'benchKeyTimes[{pressed}]', lambda at: at is not None)
+
+
+def longest(drawn, since, until):
+    """The longest interval between two drawn frames that ends in (since, until]."""
+    return max((b - a for a, b in zip(drawn, drawn[1:]) if since < b <= until), default=0)
+
+
+def second_after(browser, at):
+    """Waits out the second after page time `at`; the longest interval in it."""
+    browser.until('vorlingoSeen.yieldTimes.at(-1)', lambda t: t >= at + 1000)
+    return longest(browser.seen('drawnTimes'), at, at + 1000)
+
+
+def moments(browser, server):
+    """Fresh loads of the page, each played through the moments in turn: the
+    first Enter, F12 and Left Ctrl+F12 twice while the run lasts (after it,
+    should it end sooner), R once the run is over. Steady play's longest is
+    the longest interval of the two runs' frames outside those seconds."""
+    names = ['first Enter', 'F12', 'Left Ctrl+F12 start', 'Left Ctrl+F12 stop', 'R after game over']
+    found = {name: [] for name in names + ['steady play']}
+    for _ in range(LOADS):
+        browser.load(server.url)
+        browser.run(KEY_TIMES)
+        browser.frames(30)
+        at = {}
+        at['first Enter'] = press(browser, Keys.RETURN)
+        found['first Enter'].append(second_after(browser, at['first Enter']))
+        at['F12'] = press(browser, Keys.F12)
+        found['F12'].append(second_after(browser, at['F12']))
+        at['Left Ctrl+F12 start'] = press(browser, Keys.LEFT_CONTROL, Keys.F12)
+        found['Left Ctrl+F12 start'].append(second_after(browser, at['Left Ctrl+F12 start']))
+        if browser.lines('Recording video'):
+            browser.until_encoded()
+            at['Left Ctrl+F12 stop'] = press(browser, Keys.LEFT_CONTROL, Keys.F12)
+            found['Left Ctrl+F12 stop'].append(second_after(browser, at['Left Ctrl+F12 stop']))
+        browser.until_sounds(HIT, 1, timeout=120)
+        browser.frames(30)
+        at['R after game over'] = press(browser, 'r')
+        found['R after game over'].append(second_after(browser, at['R after game over']))
+        hits = browser.until_sounds(HIT, 2, timeout=120)
+        drawn = browser.seen('drawnTimes')
+        runs = list(zip(browser.sounds(START), hits))
+        found['steady play'].append(max(b - a for a, b in zip(drawn, drawn[1:])
+                                        if any(start < a and b <= hit for start, hit in runs)
+                                        and not any(t < b <= t + 1000 for t in at.values())))
+    print('moments, the longest interval between two drawn frames in the second after each, load by load '
+          '(target at most 34 ms and within a tick of steady play\'s): ' +
+          '; '.join(f'{name} ' + (', '.join(f'{ms:.0f}' for ms in found[name]) + ' ms' if found[name] else
+                                   'none, this engine does not record') for name in found))
+
+
 def offline_title_frame(browser, server):
     """Reloads with the server stopped, the page served by its worker."""
     browser.load(server.url)
@@ -223,7 +292,7 @@ def offline_title_frame(browser, server):
 
 
 # In this order: the first needs a fresh browser, the last stops the server.
-FIGURES = [first_title_frame, floor, running, recording, offline_title_frame]
+FIGURES = [first_title_frame, floor, running, recording, moments, offline_title_frame]
 
 
 def main():
