@@ -7,7 +7,10 @@
 self.addEventListener('message', async ({data: {name, picture}}) => {
   try {
     const canvas = new OffscreenCanvas(picture.width, picture.height);
-    canvas.getContext('2d').drawImage(picture, 0, 0);
+    // A canvas in memory: one the GPU draws would have the GPU's own thread
+    // draw and encode it too, in Chromium the thread that presents the game's
+    // frames, which then waited half a second.
+    canvas.getContext('2d', {willReadFrequently: true}).drawImage(picture, 0, 0);
     picture.close();
     self.postMessage({name, png: await canvas.convertToBlob({type: 'image/png'})});
   } catch (error) {
