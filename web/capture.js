@@ -1,8 +1,8 @@
 // Screenshots and recordings of the game, offered to the player as downloads.
 // The game's backend asks for them through the bridge (page.js connects these);
-// the browser does the encoding: PNG for a screenshot, its own video encoder
-// for a recording. A capture that comes to nothing is said in a short note
-// over the game.
+// the browser does the encoding: PNG for a screenshot, in a worker, and its own
+// video encoder for a recording. A capture that comes to nothing is said in a
+// short note over the game.
 
 import {bridge} from './bridge.js';
 
@@ -30,13 +30,22 @@ function offer(blob, name) {
   setTimeout(() => URL.revokeObjectURL(link.href), 60_000);
 }
 
+function screenshotFailed(name) {
+  console.warn(`CAPTURE: The browser gave no PNG of the canvas for ${name}`);
+  tell(`The screenshot ${name} could not be made.`);
+}
+
+const encoder = new Worker(new URL('./screenshot_encoder.js', import.meta.url), {type: 'module'});
+encoder.addEventListener('message', ({data: {name, png}}) => png ? offer(png, name) : screenshotFailed(name));
+
+// The frame as drawn, at the drawing buffer's own size. The page takes only a
+// copy of the canvas, which stays with the GPU where the engine has one; the
+// worker reads it into memory and encodes it. toBlob read the pixels back here
+// and held the game's frame until the GPU had handed them over.
 export function saveScreenshot(name) {
-  // The browser gives no image where it cannot encode the canvas (out of memory, say).
-  canvas.toBlob(blob => {
-    if (blob) return offer(blob, name);
-    console.warn(`CAPTURE: The browser gave no PNG of the canvas for ${name}`);
-    tell(`The screenshot ${name} could not be made.`);
-  }, 'image/png');
+  createImageBitmap(canvas)
+    .then(picture => encoder.postMessage({name, picture}, [picture]))
+    .catch(() => screenshotFailed(name));
 }
 
 // What the browser's own encoder may record, best first: WebM where the engine

@@ -144,17 +144,66 @@ class FirstLoad(PageLoad):
         self.assertEqual(len(self.browser.lines('Screenshot saved')), 1, 'Left Ctrl+F12 took a screenshot')
         self.browser.frames(5)
 
-    def test_7_a_screenshot_the_browser_gives_no_image_of_is_said_on_the_page(self):
+    def test_6b_a_screenshot_is_the_frame_as_drawn_at_the_buffers_own_size(self):
+        browser = self.browser
+        # A drawing buffer larger than the game's screen, as a display of more
+        # pixels gives it; the picture of the same frame is taken beside the
+        # screenshot, as the game asks for it.
+        browser.run("""
+            const canvas = document.getElementById('canvas');
+            [canvas.width, canvas.height] = [1920, 1080];
+            const save = vorlingoSeen.saveScreenshot = Module.bridge.saveScreenshot;
+            Module.bridge.saveScreenshot = name => {
+                vorlingoSeen.pictureWanted = true;
+                save(name);
+            };""")
+        offered = browser.seen('downloads.length')
+        try:
+            pictures = browser.seen('pictures.length')
+            browser.keys(('down', Keys.F12))
+            browser.until('vorlingoSeen.pictures.length', lambda n: n > pictures)
+            browser.keys(('up', Keys.F12))
+            name, png = browser.downloads_offered(offered + 1)[-1]
+        finally:
+            browser.run("""
+                const canvas = document.getElementById('canvas');
+                [canvas.width, canvas.height] = [1280, 720];
+                Module.bridge.saveScreenshot = vorlingoSeen.saveScreenshot;""")
+        self.assertEqual(name, 'screenshot001.png')
+        self.assertEqual(struct.unpack('>II', png[16:24]), (1920, 1080))
+        # Decoded by the browser, pixel for pixel against the frame.
+        differing = browser.run("""
+            const {data, width, height} = vorlingoSeen.pictures[arguments[0]];
+            return createImageBitmap(vorlingoSeen.downloads.at(-1).blob).then(image => {
+                const context = new OffscreenCanvas(width, height).getContext('2d');
+                context.drawImage(image, 0, 0);
+                const saved = context.getImageData(0, 0, width, height).data;
+                return saved.reduce((count, value, i) => count + (value !== data[i]), 0);
+            });""", pictures)
+        self.assertEqual(differing, 0, 'the screenshot is not the frame the key was pressed on')
+        browser.frames(5)
+
+    def test_7_a_screenshot_the_browser_cannot_make_is_said_on_the_page(self):
         browser = self.browser
         offered = browser.run('return vorlingoSeen.downloads.length')
-        browser.run('vorlingoSeen.toBlob = HTMLCanvasElement.prototype.toBlob;'
-                    'HTMLCanvasElement.prototype.toBlob = function (callback) { callback(null); }')
-        try:
-            browser.hold(Keys.F12)
-            browser.until(NOTE, lambda text: text == 'The screenshot screenshot001.png could not be made.')
-        finally:
-            browser.run('HTMLCanvasElement.prototype.toBlob = vorlingoSeen.toBlob')
-        self.assertEqual(browser.run('return vorlingoSeen.downloads.length'), offered)
+        # Where the page's copy of the canvas fails, and where the worker
+        # cannot encode what it gets (here nothing at all).
+        for number, (why, failing, mended) in enumerate((
+                ('no copy', 'vorlingoSeen.copy = window.createImageBitmap;'
+                            'window.createImageBitmap = () => Promise.reject(new Error("out of memory"))',
+                 'window.createImageBitmap = vorlingoSeen.copy'),
+                ('no encoding', 'vorlingoSeen.post = Worker.prototype.postMessage;'
+                                'Worker.prototype.postMessage = function ({name}) {'
+                                '  vorlingoSeen.post.call(this, {name, picture: null}); }',
+                 'Worker.prototype.postMessage = vorlingoSeen.post')), start=2):
+            with self.subTest(why):
+                browser.run(failing)
+                try:
+                    browser.hold(Keys.F12)
+                    browser.until(NOTE, lambda text: text == f'The screenshot screenshot{number:03d}.png could not be made.')
+                finally:
+                    browser.run(mended)
+                self.assertEqual(browser.run('return vorlingoSeen.downloads.length'), offered)
         # The note goes by itself, and play never stopped.
         browser.until(NOTE, lambda text: text == '', timeout=10)
         browser.frames(5)

@@ -1,7 +1,8 @@
 // Captures in the browser: the page offers them as downloads, through the bridge
 // (web/bridge.js, web/capture.js). A screenshot is the canvas through the
-// browser's PNG encoder; a recording is the canvas, and the game's sound, through
-// the browser's own video encoder, a frame taken for every frame the game draws.
+// browser's PNG encoder, in a worker; a recording is the canvas, and the game's
+// sound, through the browser's own video encoder, a frame taken for every frame
+// the game draws.
 #include "internal.h"
 
 #include <emscripten.h>
