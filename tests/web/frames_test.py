@@ -135,16 +135,21 @@ class LostGraphics(PageLoad):
 LABEL = (HEIGHT - 30, HEIGHT - 10, 40, 200)
 
 
-def assert_plays(test, clip, seconds=None):
+def assert_plays(test, clip, seconds=None, ground='grass'):
     """The clip at that place of the downloads plays at the canvas's size, for
-    `seconds` if given, and shows the track in its middle frame."""
+    `seconds` if given, and its middle frame shows the sky, and the track's
+    grass below it ('grass'), or the game over screen's sky there too ('sky')."""
     video = test.browser.video(clip)
     test.assertEqual((video['width'], video['height']), (WIDTH, HEIGHT))
     if seconds is not None:
         test.assertAlmostEqual(video['duration'], seconds, delta=0.5)
     test.assertGreater(video['played'], 0, 'the clip did not play')
     test.assertTrue(near(video['sky'], SKYBLUE, 24), f'no sky in the middle frame: {video["sky"]}')
-    test.assertTrue(green(video['grass']), f'no grass in the middle frame: {video["grass"]}')
+    if ground == 'grass':
+        test.assertTrue(green(video['grass']), f'no grass in the middle frame: {video["grass"]}')
+    elif ground == 'sky':
+        test.assertTrue(near(video['grass'], SKYBLUE, 24), f'the middle frame is not the game over screen: '
+                                                           f'{video["grass"]}')
 
 
 def assert_no_label(test, what):
@@ -283,7 +288,21 @@ class CappedRecording(PageLoad):
         self.assertGreaterEqual(len(clip), self.LIMIT)
         self.assertTrue(browser.run(f'return {NOTE}').startswith(f'{name} reached the longest a clip may be'))
         assert_no_label(self, 'after the clip reached the limit')
-        assert_plays(self, 0)
+        # The clip ends when the encoder has handed over enough, which on a busy
+        # machine can be after the keyless run has ended: its middle frame then
+        # shows the game over screen. Which screen it shows is told by the page's
+        # clock, with a second of the wall's leeway either side of the hit.
+        [recorded] = browser.seen('recorded')
+        middle = (recorded['pageStart'] + recorded['pageStop']) / 2
+        hits = [hit for hit in browser.sounds(HIT) if hit > recorded['pageStart']]
+        leeway = 1000 * PACE
+        if not hits or hits[0] > middle + leeway:
+            ground = 'grass'
+        elif hits[0] < middle - leeway:
+            ground = 'sky'
+        else:
+            ground = None
+        assert_plays(self, 0, ground=ground)
 
 
 @only(('chromium',), 'WebKitGTK\'s MediaRecorder records neither WebM nor MP4; Firefox saves no download a '

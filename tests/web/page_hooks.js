@@ -20,9 +20,10 @@
     pictures: [],      // ImageData of the frames asked for
     afterPicture: null,   // called once right after the next picture is taken
     downloads: [],     // {name, blob} of every download offered through a link
-    recorded: [],      // {start, stop, encoded, bytes} of every recording, by the wall's clock, as a
-                       // clip's own times run; `encoded` when its recorder handed over the first bytes
-                       // of it, `bytes` how many it has handed over
+    recorded: [],      // {start, stop, encoded, bytes, pageStart, pageStop} of every recording, by the
+                       // wall's clock, as a clip's own times run; `encoded` when its recorder handed over
+                       // the first bytes of it, `bytes` how many it has handed over; its start and stop
+                       // by the page's clock too, which the game's sounds are timed by
     recorders: [],     // every MediaRecorder the page made, for a test to make it fail
     withheld: [],      // the types of recorder events a test keeps from the page, as if they never came
     // The box (left, top, right, bottom, count) of one colour's pixels in
@@ -197,13 +198,14 @@
 
       start(...args) {
         const result = super.start(...args);
-        this.recording = {start: clock(), stop: null, encoded: null, bytes: 0};
+        this.recording = {start: clock(), stop: null, encoded: null, bytes: 0, pageStart: performance.now(),
+                          pageStop: null};
         seen.recorded.push(this.recording);
         return result;
       }
 
       stop(...args) {
-        if (this.state !== 'inactive') this.recording.stop = clock();
+        if (this.state !== 'inactive') [this.recording.stop, this.recording.pageStop] = [clock(), performance.now()];
         return super.stop(...args);
       }
     };
