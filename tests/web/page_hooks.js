@@ -73,6 +73,24 @@
       }
       return rows;
     },
+    // The lengths of the runs of one colour's pixels along each row of
+    // [top, bottom) x [left, right) in a picture, all rows together.
+    runs: (picture, [r, g, b], top, bottom, left, right) => {
+      const {data, width} = seen.pictures[picture];
+      const lengths = [];
+      for (let y = top; y < bottom; y++) {
+        let run = 0;
+        for (let x = left, i = (y * width + x) * 4; x <= right; x++, i += 4) {
+          if (x < right && data[i] === r && data[i + 1] === g && data[i + 2] === b) {
+            run++;
+          } else if (run) {
+            lengths.push(run);
+            run = 0;
+          }
+        }
+      }
+      return lengths;
+    },
     watchBuffer: false,   // whether `buffers` is kept
     buffers: [],       // for each frame drawn while watched: {buffer, shown}, the canvas's
                        // drawing buffer and its displayed size in device pixels, as it was drawn

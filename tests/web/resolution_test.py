@@ -141,6 +141,17 @@ class RunAtRatio2(Ratio, TitleAtRatio):
         picture = self.running_picture()
         # "SCORE: 00000" at (20, 20) in 40-pixel letters, over the sky.
         self.assert_only(self.colours(picture, 20, 60, 20, 300), (BLACK, SKYBLUE), 'the score')
+        # Its texels are 4 screen pixels, a whole number and a fraction of the
+        # buffer's: each covers the same whole number of pixels, so every run
+        # of ink along a row is a whole number of texels, none a pixel longer.
+        width, height = self.buffer()
+        scale = width / WIDTH
+        self.assertNotEqual(4 * scale, round(4 * scale), 'the texels fall on whole pixels by themselves')
+        runs = self.browser.run('return vorlingoSeen.runs(...arguments)', picture.index, list(BLACK),
+                                round(20 * scale), round(60 * scale), round(20 * scale), round(300 * scale))
+        texel = round(4 * scale)
+        self.assertEqual(min(runs), texel, f'the thinnest stroke is not one texel of {texel} pixels')
+        self.assertEqual([run for run in runs if run % texel], [], f'uneven columns, texels of {texel} pixels')
 
     def test_2_a_hit_box_wire_is_as_thin_as_the_display_allows(self):
         self.start_run()
