@@ -234,8 +234,8 @@ def resolution(browser, server):
         canvas = ' x '.join(str(round(side)) for side in buffers[-1]['shown'])
         print(f'resolution at a ratio of {ratio}: canvas {canvas} device pixels; buffer '
               f'{" -> ".join(f"{w} x {h}" for w, h in steps)}, settled at {steps[-1][0]} x {steps[-1][1]}; '
-              f'{frames:.0f} frames drawn for {ticks:.0f} display ticks while running ({frames / ticks:.3f}) '
-              f'over {seconds:.1f} s')
+              f'{frames:.0f} frames drawn for {ticks:.0f} display ticks while running ({frames / ticks:.3f}), '
+              f'{ticks / seconds:.1f} ticks a second (target 60) over {seconds:.1f} s')
 
 
 def offline_title_frame(browser, server):
