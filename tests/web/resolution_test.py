@@ -4,12 +4,12 @@
 
 At device pixel ratios of 1, 2 and 3 (Chromium's emulated device metrics,
 Firefox's layout.css.devPixelsPerPx, GTK's GDK_SCALE for WebKitGTK), in a
-1000 x 700 window whose canvas shows 1000 x 562.5 CSS pixels: the drawing
-buffer is the canvas's displayed size in device pixels (at 1, under the
-game's 1280 x 720, the buffer stays 1280 x 720; at 3, over the pixel budget,
-it is as large as the budget allows), and the title's letters hold only
-their colour and the sky's. At 2, in a run: the score's letters likewise,
-and a hit box's wire is at most 2 device pixels wide, as wide down its
+window of 1000 x 700 CSS pixels, whose canvas shows under 1000 across: the
+drawing buffer is the canvas's displayed size in device pixels (at 1, under
+the game's 1280 x 720, the buffer stays 1280 x 720; at 3, over the pixel
+budget, it is as large as the budget allows), and the title's letters hold
+only their colour and the sky's. At 2, in a run: the score's letters
+likewise, in even columns, and a hit box's wire is at most 2 device pixels wide, as wide down its
 length. Then the window is resized, and the ratio changed, in the run: the
 buffer follows by the next frame and the run goes on. Dynamic resolution is
 held still throughout (page_hooks.js, seen.buffer = 'full'); its decision is
@@ -112,8 +112,8 @@ class TitleAtRatio3(Ratio, TitleAtRatio):
 
 
 class RunAtRatio2(Ratio, TitleAtRatio):
-    """The title, then a run, at a ratio of 2: the buffer at 1.5625 times the
-    screen, where nothing falls on whole pixels by itself."""
+    """The title, then a run, at a ratio of 2: the buffer at a fractional
+    scale of the screen, where nothing falls on whole pixels by itself."""
     ratio = 2
     display_taken = False   # the test gives the display's ticks (follow)
 
