@@ -12,7 +12,8 @@ is clear a 1280 x 720 WebGL 2 canvas each tick, the most this engine on this
 machine can give, and the ticks it gives while the page's recorder records
 that canvas; and the game's frames drawn and display ticks a second while it
 plays, with one frame's work time, without the touch pads and with them shown
-over the canvas, run by run in turn. Play is keyless runs one after
+over the canvas, run by run in turn (all of these with the buffer held at
+the game's 1280 x 720). Play is keyless runs one after
 another, each started with Return or R: every frame between a run's start and
 hit sounds is a running frame. Then the frames drawn a second while Left
 Ctrl+F12 records and while it does not, in turns, with the display ticks
@@ -20,11 +21,13 @@ beside them, and a clip's size; the same while recording a drawing buffer
 of 1280 x 720 and of twice that. Then, on fresh loads of the page, the longest
 interval between two drawn frames in the second after each moment a player
 notices: the first Enter, F12, Left Ctrl+F12 starting and stopping a
-recording, R after game over; beside them steady play's longest. In Chromium
-last, Lighthouse's performance score, Total Blocking Time and Largest
+recording, R after game over; beside them steady play's longest. In Chromium,
+Lighthouse's performance score, Total Blocking Time and Largest
 Contentful Paint of a load, with its mobile setting (the CPU slowed four times)
 and its desktop one; Lighthouse is the exact version bench/lighthouse/ pins,
-installed there by npm the first time.
+installed there by npm the first time. Last, at device pixel ratios of 1, 2
+and 3, the drawing buffer the page's dynamic resolution settles on while
+playing, and the frames drawn against display ticks.
 
 Each figure is one function of FIGURES, given the browser and the server.
 """
@@ -338,6 +341,41 @@ def lighthouse(browser, server):
               f'median of {AUDITS} (' + '; '.join(f'{a:.0f}, {b:.0f} ms, {c / 1000:.1f} s' for a, b, c in audits) + ')')
 
 
+def resolution(browser, server):
+    """At device pixel ratios of 1, 2 and 3, each in a fresh browser of the
+    engine, keyless runs for SECONDS with the page's own dynamic resolution:
+    the drawing buffer's sizes in turn and the one it settles on, and the
+    frames drawn against the display's ticks while running."""
+    for ratio in (1, 2, 3):
+        shown = Browser(browser.engine, ratio=ratio)
+        try:
+            shown.load(server.url)
+            shown.run("vorlingoSeen.buffer = 'page'; vorlingoSeen.watchBuffer = true; vorlingoSeen.countTicks()")
+            frames = ticks = 0
+            seconds = 0.0
+            key = Keys.RETURN
+            while seconds < SECONDS:
+                runs = len(shown.sounds(START))
+                shown.hold(key, frames=2)
+                key = 'r'
+                shown.until_sounds(HIT, runs + 1, timeout=120)
+                start, hit = shown.sounds(START)[-1], shown.sounds(HIT)[-1]
+                drawn, ticked = (per_second(shown.seen(what), start, hit) for what in ('drawnTimes', 'ticks'))
+                frames += drawn[0] * drawn[1]
+                ticks += ticked[0] * ticked[1]
+                seconds += ticked[1]
+            buffers = shown.seen('buffers')
+        finally:
+            shown.quit()
+        steps = [tuple(frame['buffer']) for frame in buffers]
+        steps = [size for i, size in enumerate(steps) if not i or size != steps[i - 1]]
+        canvas = ' x '.join(str(round(side)) for side in buffers[-1]['shown'])
+        print(f'resolution at a ratio of {ratio}: canvas {canvas} device pixels; buffer '
+              f'{" -> ".join(f"{w} x {h}" for w, h in steps)}, settled at {steps[-1][0]} x {steps[-1][1]}; '
+              f'{frames:.0f} frames drawn for {ticks:.0f} display ticks while running ({frames / ticks:.3f}), '
+              f'{ticks / seconds:.1f} ticks a second (target 60) over {seconds:.1f} s')
+
+
 def offline_title_frame(browser, server):
     """Reloads with the server stopped, the page served by its worker."""
     browser.load(server.url)
@@ -361,7 +399,7 @@ def offline_title_frame(browser, server):
 
 
 # In this order: the first needs a fresh browser, the last stops the server.
-FIGURES = [first_title_frame, floor, running, recording, recording_buffers, moments, lighthouse,
+FIGURES = [first_title_frame, floor, running, recording, recording_buffers, moments, lighthouse, resolution,
            offline_title_frame]
 
 

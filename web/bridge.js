@@ -7,8 +7,15 @@
 export const bridge = Object.seal({
   // ---- What the backend tells the page, and asks of it --------------------
 
-  // A display tick came, right before the game reads its keys.
-  displayTick() {},
+  // A display tick came at `time` (the requestAnimationFrame time), right
+  // before the game reads its keys.
+  displayTick(time) {},
+
+  // A frame is about to draw, `lateness` milliseconds after it was due (0
+  // when the game sets no frame rate): the drawing buffer's [width, height]
+  // for it. The game's screen stays 1280 x 720 whatever the buffer's size;
+  // the backend resizes the canvas's buffer when it differs.
+  bufferSize(lateness) { return [1280, 720]; },
 
   // The game stopped inside its frame wait, or went on again (null). Why:
   // 'away' (the page was hidden or lost the focus), 'lost' (the browser took

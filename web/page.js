@@ -6,6 +6,7 @@ import {bridge} from './bridge.js';
 import {keepForOffline} from './app.js';
 import {offerClipSoFar, recordFrame, saveScreenshot, startRecording, stopRecording} from './capture.js';
 import {pollGamepads} from './controls.js';
+import {Resolution} from './resolution.js';
 
 const canvas = document.getElementById('canvas');
 const statusLine = document.getElementById('status');
@@ -13,6 +14,7 @@ const reload = document.getElementById('reload');
 const pauseNote = document.getElementById('pause');
 const pauseText = document.getElementById('pause-text');
 const pauseReload = document.getElementById('pause-reload');
+const resolution = new Resolution(canvas);
 
 function say(text) {
   statusLine.textContent = text;
@@ -64,6 +66,7 @@ let gamepadWhilePaused;   // the interval that polls gamepads during a pause
 let lostTooLong;   // the timer that gives up waiting for the graphics
 
 function paused(why) {
+  resolution.paused();
   clearInterval(gamepadWhilePaused);
   clearTimeout(lostTooLong);
   pauseNote.hidden = !why;
@@ -130,7 +133,11 @@ async function download(file) {
 window.addEventListener('pagehide', offerClipSoFar);
 
 Object.assign(bridge, {
-  displayTick: pollGamepads,
+  displayTick: time => {
+    pollGamepads();
+    resolution.displayTick(time);
+  },
+  bufferSize: lateness => resolution.bufferSize(lateness),
   paused,
   noWebGL2,
   windowClosed: () => stop('Vorlingo has closed.', 'Play again'),

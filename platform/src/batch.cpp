@@ -260,11 +260,13 @@ void SetViewport(int width, int height)
     if (batch.ready) glViewport(0, 0, width, height);
 }
 
-// Pixel coordinates, origin top-left, y down.
-void Set2D(int width, int height)
+// The game's screen coordinates, origin top-left, y down, over the whole
+// framebuffer, however many pixels it has: the web page's buffer may be larger
+// than the screen, as raylib's high-DPI mode draws.
+void Set2D()
 {
-    SetViewport(width, height);
-    batch.mvp = Ortho(0, batch.halfWidth * 2, batch.halfHeight * 2, 0, -1, 1);
+    SetViewport(rlp::RenderWidth(), rlp::RenderHeight());
+    batch.mvp = Ortho(0, static_cast<float>(GetScreenWidth()), static_cast<float>(GetScreenHeight()), 0, -1, 1);
 }
 
 Vertex Lerp(const Vertex &a, const Vertex &b, float t)
@@ -475,7 +477,7 @@ bool BatchInit()
         return false;
     }
     batch.ready = true;
-    Set2D(RenderWidth(), RenderHeight());
+    Set2D();
     WarmUp();
     TraceLog(LOG_INFO, "RLGL: Default shader and vertex batch ready (%i vertices)", capacity);
     TraceLog(LOG_INFO, "TEXTURE: [ID %u] Default texture loaded successfully", batch.white);
@@ -524,18 +526,19 @@ void BatchFlush()
     batch.anyTextured = batch.anyPlain = batch.anyTinted = false;
 }
 
-void BatchBeginFrame(int width, int height)
+void BatchBeginFrame()
 {
     BatchFlush();
-    Set2D(width, height);
+    Set2D();
     if (batch.ready) glDisable(GL_DEPTH_TEST);
 }
 
-void BatchBegin3D(const Camera3D &camera, int width, int height)
+void BatchBegin3D(const Camera3D &camera)
 {
     BatchFlush();
-    SetViewport(width, height);
-    float aspect = batch.halfWidth / batch.halfHeight;
+    SetViewport(RenderWidth(), RenderHeight());
+    // The screen's aspect, whatever the framebuffer's rounding to whole pixels.
+    float aspect = static_cast<float>(GetScreenWidth()) / static_cast<float>(GetScreenHeight());
     constexpr float nearZ = 0.01f, farZ = 1000.0f;
     Mat projection;
     if (camera.projection == CAMERA_ORTHOGRAPHIC) {
@@ -548,10 +551,10 @@ void BatchBegin3D(const Camera3D &camera, int width, int height)
     if (batch.ready) glEnable(GL_DEPTH_TEST);
 }
 
-void BatchEnd3D(int width, int height)
+void BatchEnd3D()
 {
     BatchFlush();
-    Set2D(width, height);
+    Set2D();
     if (batch.ready) glDisable(GL_DEPTH_TEST);
 }
 

@@ -63,11 +63,7 @@ void OnGlfwError(int code, const char *description) { TraceLog(LOG_WARNING, "GLF
 
 void OnKey(GLFWwindow *, int key, int, int action, int) { rlp::KeyEvent(key, action); }
 
-void OnFramebufferSize(GLFWwindow *, int width, int height)
-{
-    core.window.renderWidth = width;
-    core.window.renderHeight = height;
-}
+void OnFramebufferSize(GLFWwindow *, int width, int height) { rlp::SetRenderSize(width, height); }
 
 // Window events are polled either way; while a script runs it alone moves the keys.
 void PollInput()
@@ -101,6 +97,12 @@ namespace rlp {
 GLFWwindow *Window() { return core.window.handle; }
 int RenderWidth() { return core.window.renderWidth; }
 int RenderHeight() { return core.window.renderHeight; }
+
+void SetRenderSize(int width, int height)
+{
+    core.window.renderWidth = width;
+    core.window.renderHeight = height;
+}
 
 void SetHeldKeys(const std::vector<int> &keys)
 {
@@ -244,7 +246,7 @@ int GetFPS()
 
 void BeginDrawing()
 {
-    if (core.window.handle) rlp::BatchBeginFrame(core.window.renderWidth, core.window.renderHeight);
+    if (core.window.handle) rlp::BatchBeginFrame();
 }
 
 void EndDrawing()
@@ -298,13 +300,13 @@ void BeginMode3D(Camera3D camera)
         event.camera = camera;
         rlp::Record(event);
     }
-    if (core.window.handle) rlp::BatchBegin3D(camera, core.window.renderWidth, core.window.renderHeight);
+    if (core.window.handle) rlp::BatchBegin3D(camera);
 }
 
 void EndMode3D()
 {
     if (rlp::Tracing()) rlp::Record(Event(pt::Call::EndMode3D));
-    if (core.window.handle) rlp::BatchEnd3D(core.window.renderWidth, core.window.renderHeight);
+    if (core.window.handle) rlp::BatchEnd3D();
 }
 
 // ---- Keyboard -------------------------------------------------------------------

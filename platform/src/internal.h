@@ -15,8 +15,12 @@ namespace rlp {
 
 // ---- core.cpp ---------------------------------------------------------------
 GLFWwindow *Window();   // nullptr when no window is open
-int RenderWidth();   // framebuffer size in pixels
+// Framebuffer size in pixels: the screen's on the desktop; on the web the page's
+// buffer, which may be larger than the screen the game sees (GetScreenWidth).
+int RenderWidth();
 int RenderHeight();
+// The web backend's buffer, resized by the page; the next frame draws at it.
+void SetRenderSize(int width, int height);
 // For the test facility: `keys` become the held set and what was held becomes
 // last frame's, as a poll of real input would (the exit key latches likewise).
 void SetHeldKeys(const std::vector<int> &keys);
@@ -81,9 +85,10 @@ void BatchShutdown();
 // textures, the white one included, come back under their own names).
 void BatchRemake();
 void BatchFlush();   // draws and empties what the batch holds
-void BatchBeginFrame(int width, int height);   // 2D pixel projection, depth test off
-void BatchBegin3D(const Camera3D &camera, int width, int height);
-void BatchEnd3D(int width, int height);
+// The screen's 2D coordinates over the whole framebuffer, depth test off.
+void BatchBeginFrame();
+void BatchBegin3D(const Camera3D &camera);
+void BatchEnd3D();
 void BatchEndFrame();   // flush; closes the frame's draw-call count
 unsigned int BatchWhiteTexture();
 // Told by texture.cpp: batches of opaque textures draw without blending, and a

@@ -3,6 +3,8 @@
 
 #include "rlgl.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 
@@ -253,6 +255,15 @@ void DrawText(const char *text, int posX, int posY, int fontSize, Color color)
     // land exactly on the line between two texels, where rounding picks either,
     // and the same glyph would come out differently along a line.
     constexpr float nudge = 0.125f;
+    // On a framebuffer larger than the screen (the web page's, on a dense
+    // display) every texel of a glyph covers the same whole number of its
+    // pixels, the screen's texel size scaled and rounded, and every glyph starts
+    // on a whole pixel: square edges and even columns at any scale. A line may
+    // then end up to half a pixel a texel off what MeasureText says.
+    const float toRenderX = static_cast<float>(rlp::RenderWidth()) / static_cast<float>(GetScreenWidth());
+    const float toRenderY = static_cast<float>(rlp::RenderHeight()) / static_cast<float>(GetScreenHeight());
+    const bool onGrid = toRenderX != 1.0f || toRenderY != 1.0f;
+    const float texel = std::max(1.0f, std::round(layout.scale * toRenderX));
     rlSetTexture(textState.font.id);
     rlBegin(RL_QUADS);
     rlColor4ub(color.r, color.g, color.b, color.a);
@@ -266,10 +277,16 @@ void DrawText(const char *text, int posX, int posY, int fontSize, Color color)
         const int g = GlyphIndex(*c);
         const int width = glyphs[g].width;
         if (*c != ' ') {
-            const float x0 = static_cast<float>(posX + layout.Edge(units, gaps)) - nudge;
-            const float x1 = static_cast<float>(posX + layout.Edge(units + width, gaps)) - nudge;
-            const float y0 = static_cast<float>(posY + lineTop) - nudge;
-            const float y1 = y0 + static_cast<float>(layout.size);
+            float x0 = static_cast<float>(posX + layout.Edge(units, gaps)) - nudge;
+            float x1 = static_cast<float>(posX + layout.Edge(units + width, gaps)) - nudge;
+            float y0 = static_cast<float>(posY + lineTop) - nudge;
+            float y1 = y0 + static_cast<float>(layout.size);
+            if (onGrid) {
+                x0 = std::round(static_cast<float>(posX + layout.Edge(units, gaps)) * toRenderX) / toRenderX;
+                x1 = x0 + static_cast<float>(width) * texel / toRenderX;
+                y0 = std::round(static_cast<float>(posY + lineTop) * toRenderY) / toRenderY;
+                y1 = y0 + static_cast<float>(glyphRows) * texel / toRenderY;
+            }
             const float u0 = static_cast<float>(g % atlasColumns * cellWidth) * du;
             const float v0 = static_cast<float>(g / atlasColumns * cellHeight) * dv;
             const float u1 = u0 + width * du, v1 = v0 + glyphRows * dv;

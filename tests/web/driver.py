@@ -262,7 +262,7 @@ CHROMIUM_FLAGS = ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '
                   '--no-first-run']
 
 
-def chromium(folder, downloads, touch, webgl2, size):
+def chromium(folder, downloads, touch, webgl2, size, ratio):
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for flag in CHROMIUM_FLAGS + ['--window-size=%d,%d' % size, f'--user-data-dir={folder}'] + \
@@ -274,14 +274,19 @@ def chromium(folder, downloads, touch, webgl2, size):
         driver.execute_cdp_cmd('Browser.setDownloadBehavior', {'behavior': 'allow', 'downloadPath': str(downloads)})
         if touch:
             driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+        if ratio:
+            # A width and height of 0 keep the window's own.
+            driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+                'width': 0, 'height': 0, 'deviceScaleFactor': ratio, 'mobile': False})
         return driver
     return Classic(ChromiumService('/usr/bin/chromedriver'), start)
 
 
-def webkit(folder, downloads, touch, webgl2, size):
+def webkit(folder, downloads, touch, webgl2, size, ratio):
     """MiniBrowser under the caller's X display. It saves a download into its
     home, here the downloads folder, and keeps what else it keeps in the
-    browser's fresh folder."""
+    browser's fresh folder. GTK scales its windows by whole ratios alone
+    (GDK_SCALE)."""
     options = WebKitOptions()
     options.binary_location = '/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser'
     options.add_argument('--automation')
@@ -289,6 +294,8 @@ def webkit(folder, downloads, touch, webgl2, size):
         options.add_argument('--enable-webgl=false')
     home = {'HOME': str(downloads), 'XDG_CONFIG_HOME': str(folder / 'config'), 'XDG_CACHE_HOME': str(folder / 'cache'),
             'XDG_DATA_HOME': str(folder / 'data')}
+    if ratio:
+        home['GDK_SCALE'] = str(ratio)
 
     def start(service):
         service.start()
@@ -325,16 +332,17 @@ class Picture:
 
 class Browser:
     """One browser of an engine, and what a test asks of the page in it.
-    `touch`: a touch screen from the start (Chromium and Firefox)."""
+    `touch`: a touch screen from the start (Chromium and Firefox). `ratio`:
+    the display's device pixels to a CSS pixel, where not the engine's own 1."""
 
-    def __init__(self, engine, touch=False, webgl2=True, size=(1400, 1000)):
+    def __init__(self, engine, touch=False, webgl2=True, size=(1400, 1000), ratio=None):
         self.engine = engine
         self.folder = pathlib.Path(tempfile.mkdtemp(prefix=f'vorlingo-{engine}-'))
         self.downloads = self.folder / 'downloads'
         self.downloads.mkdir()
         self.fingers = {}   # finger -> where it is down
         try:
-            self.session = LAUNCH[engine](self.folder, self.downloads, touch, webgl2, size)
+            self.session = LAUNCH[engine](self.folder, self.downloads, touch, webgl2, size, ratio)
         except BaseException:
             shutil.rmtree(self.folder, ignore_errors=True)
             raise

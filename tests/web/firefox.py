@@ -86,11 +86,13 @@ class Firefox:
     """One Firefox with one BiDi session, its profile in `folder` (the caller's,
     fresh); commands go to the current tab."""
 
-    def __init__(self, folder, downloads, touch, webgl2, size):
+    def __init__(self, folder, downloads, touch, webgl2, size, ratio=None):
         profile = folder / 'profile'
         profile.mkdir()
         preferences = dict(QUIET, **(TOUCH if touch else {}))
         preferences.update({'browser.download.dir': str(downloads), 'webgl.enable-webgl2': webgl2})
+        if ratio:
+            preferences['layout.css.devPixelsPerPx'] = str(ratio)
         with open(profile / 'user.js', 'w') as prefs:
             prefs.writelines(f'user_pref({json.dumps(k)}, {json.dumps(v)});\n' for k, v in preferences.items())
         # A process group of its own, so that quitting ends all it started.
@@ -107,6 +109,11 @@ class Firefox:
             self.wait(self.connect(self.listening() + '/session'))
             self.command('session.new', capabilities={})
             self.context = self.command('browsingContext.getTree')['contexts'][0]['context']
+            if ratio:
+                # The window, sized in device pixels, cannot outgrow the
+                # headless screen (1366 x 768): `size` in CSS pixels is the
+                # viewport's, at the ratio the preference gives.
+                self.viewport(*size, None)
         except BaseException:
             self.quit()
             raise

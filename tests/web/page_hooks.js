@@ -43,6 +43,58 @@
         }
       return box;
     },
+    // Every colour in rows [top, bottom) and columns [left, right) of a
+    // picture, as 'r,g,b', with how many pixels show it.
+    colours: (picture, top, bottom, left, right) => {
+      const {data, width} = seen.pictures[picture];
+      const counts = {};
+      for (let y = top; y < bottom; y++)
+        for (let x = left, i = (y * width + x) * 4; x < right; x++, i += 4) {
+          const colour = `${data[i]},${data[i + 1]},${data[i + 2]}`;
+          counts[colour] = (counts[colour] || 0) + 1;
+        }
+      return counts;
+    },
+    // Row by row in [top, bottom), the column where one colour first shows in
+    // columns [left, right) of a picture and how many pixels of it follow
+    // there in a row; null for a row without it.
+    leftmostRuns: (picture, [r, g, b], top, bottom, left, right) => {
+      const {data, width} = seen.pictures[picture];
+      const is = (x, y) => {
+        const i = (y * width + x) * 4;
+        return data[i] === r && data[i + 1] === g && data[i + 2] === b;
+      };
+      const rows = [];
+      for (let y = top; y < bottom; y++) {
+        let x = left;
+        while (x < right && !is(x, y)) x++;
+        let end = x;
+        while (end < right && is(end, y)) end++;
+        rows.push(x < right ? [x, end - x] : null);
+      }
+      return rows;
+    },
+    // The lengths of the runs of one colour's pixels along each row of
+    // [top, bottom) x [left, right) in a picture, all rows together.
+    runs: (picture, [r, g, b], top, bottom, left, right) => {
+      const {data, width} = seen.pictures[picture];
+      const lengths = [];
+      for (let y = top; y < bottom; y++) {
+        let run = 0;
+        for (let x = left, i = (y * width + x) * 4; x <= right; x++, i += 4) {
+          if (x < right && data[i] === r && data[i + 1] === g && data[i + 2] === b) {
+            run++;
+          } else if (run) {
+            lengths.push(run);
+            run = 0;
+          }
+        }
+      }
+      return lengths;
+    },
+    watchBuffer: false,   // whether `buffers` is kept
+    buffers: [],       // for each frame drawn while watched: {buffer, shown}, the canvas's
+                       // drawing buffer and its displayed size in device pixels, as it was drawn
   };
 
   for (const level of ['log', 'info', 'warn', 'error']) {
@@ -88,6 +140,12 @@
     seen.yieldTimes.push(now);
     if (resumedAt !== null) seen.workTimes.push(now - resumedAt);
     if (drawn) seen.drawnTimes.push(now);
+    if (drawn && seen.watchBuffer) {
+      const canvas = document.getElementById('canvas');
+      const {width, height} = canvas.getBoundingClientRect();
+      seen.buffers.push({buffer: [canvas.width, canvas.height],
+                         shown: [width * devicePixelRatio, height * devicePixelRatio]});
+    }
     if (seen.pictureWanted && drawn) {
       const began = clock();
       seen.pictureWanted = false;
@@ -252,22 +310,42 @@
     if (request.status !== 200) throw new Error(`${url}: ${request.status}`);
     return Uint8Array.from(request.responseText, c => c.charCodeAt(0) & 0xff);
   };
-  if (missing || replaced.length) {
-    let module;
-    Object.defineProperty(window, 'Module', {
-      configurable: true,
-      get: () => module,
-      set: value => {
-        // The game's script assigns the same object again.
-        if (value === module) return;
-        module = value;
-        const initialized = value.onRuntimeInitialized;
-        value.onRuntimeInitialized = () => {
-          if (missing) FS.unlink(missing);
-          for (const [path, url] of replaced) FS.writeFile(path, served(url));
-          if (initialized) initialized();
-        };
-      },
+  // The drawing buffer the game gets, as a test wants it (seen.buffer):
+  // 'screen', the game's own 1280 x 720, which the tests that read a frame's
+  // pixels at the game's coordinates need; 'full', the page's size for the
+  // canvas as if every frame came on time, so that dynamic resolution holds
+  // still; 'page', the page's own answer.
+  seen.buffer = 'screen';
+  let module;
+  Object.defineProperty(window, 'Module', {
+    configurable: true,
+    get: () => module,
+    set: value => {
+      // The game's script assigns the same object again.
+      if (value === module) return;
+      module = value;
+      const {bridge} = value;
+      const pageBuffer = bridge.bufferSize;
+      bridge.bufferSize = lateness =>
+        seen.buffer === 'screen' ? [1280, 720] : pageBuffer(seen.buffer === 'full' ? 0 : lateness);
+      if (!missing && !replaced.length) return;
+      const initialized = value.onRuntimeInitialized;
+      value.onRuntimeInitialized = () => {
+        if (missing) FS.unlink(missing);
+        for (const [path, url] of replaced) FS.writeFile(path, served(url));
+        if (initialized) initialized();
+      };
+    },
+  });
+
+  // Every display tick's time from a call of countTicks() on, in page
+  // milliseconds, whether the game waited for it or was still drawing.
+  seen.ticks = [];
+  seen.countTicks = () => {
+    const count = () => requestFrame(() => {
+      seen.ticks.push(performance.now());
+      count();
     });
-  }
+    count();
+  };
 })();

@@ -16,12 +16,22 @@
 // clang-format off
 // The browser shows what was drawn, and delivers input, only while the program
 // is suspended here: the rest of the frame runs without yielding. The page
-// polls its gamepads at each tick, right before the game reads its keys.
+// polls its gamepads at each tick, right before the game reads its keys, and
+// watches the ticks' times for frames that came late.
 // Returns the tick's time, in the page's milliseconds.
 EM_ASYNC_JS(double, WaitForDisplayTick, (), {
     const tick = await new Promise(resolve => requestAnimationFrame(resolve));
-    Module.bridge.displayTick();
+    Module.bridge.displayTick(tick);
     return tick;
+});
+
+// The drawing buffer's size the page wants for a frame drawn `lateness`
+// milliseconds after it was due: the canvas's displayed size in device pixels,
+// or fewer while frames come late (web/resolution.js).
+EM_JS(void, AskBufferSize, (double lateness, int *width, int *height), {
+    const [w, h] = Module.bridge.bufferSize(lateness);
+    HEAP32[width >> 2] = w;
+    HEAP32[height >> 2] = h;
 });
 
 // The function that ends the wait is the backend's own, not the page's.
@@ -288,6 +298,19 @@ bool DrawOnTick(double tick, double interval, double &due)
 double frameDue = 0;   // DrawOnTick's schedule
 bool startingUp = true;   // no frame drawn yet since the window opened
 
+// Resizes the canvas's drawing buffer to what the page asks, right before a
+// frame draws: resizing clears the buffer, and the frame then fills it whole,
+// so the page never shows a cleared one. GLFW keeps its own window at the
+// screen's size, which is what the game sees.
+void FitBuffer(double lateness)
+{
+    int width = 0, height = 0;
+    AskBufferSize(lateness, &width, &height);
+    if (width == rlp::RenderWidth() && height == rlp::RenderHeight()) return;
+    emscripten_set_canvas_element_size("!canvas", width, height);
+    rlp::SetRenderSize(width, height);
+}
+
 }   // namespace
 
 namespace rlp {
@@ -318,7 +341,13 @@ void BackendWaitFrame(double deadline)
 {
     startingUp = false;
     const double interval = deadline > 0 ? TargetFrameTime() * 1000 : 0;
-    while (!DrawOnTick(WaitForTick(), interval, frameDue)) {}
+    const double due = frameDue;
+    double tick = 0;
+    do {
+        tick = WaitForTick();
+    } while (!DrawOnTick(tick, interval, frameDue));
+    // Without a target every tick is the one a frame is due at.
+    FitBuffer(interval > 0 ? tick - due : 0);
 }
 
 void BackendPollEvents() { glfwPollEvents(); }
