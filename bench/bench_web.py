@@ -17,8 +17,7 @@ the game's 1280 x 720). Play is keyless runs one after
 another, each started with Return or R: every frame between a run's start and
 hit sounds is a running frame. Then the frames drawn a second while Left
 Ctrl+F12 records and while it does not, in turns, with the display ticks
-beside them, and a clip's size; the same while recording a drawing buffer
-of 1280 x 720 and of twice that. Then, on fresh loads of the page, the longest
+beside them, and a clip's size. Then, on fresh loads of the page, the longest
 interval between two drawn frames in the second after each moment a player
 notices: the first Enter, F12, Left Ctrl+F12 starting and stopping a
 recording, R after game over; beside them steady play's longest. In Chromium,
@@ -217,38 +216,6 @@ def recording(browser, server):
           f'{statistics.mean(map(len, clips)) / 1e6:.2f} MB')
 
 
-
-def recording_buffers(browser, server):
-    """Frames drawn and display ticks a second while Left Ctrl+F12 records and
-    while it does not, for SECONDS each, with the drawing buffer at the game's
-    1280 x 720 and at twice that, as a display of ratio 2 gives it. The game
-    draws the same either way, so the difference is what recording a buffer
-    of that size costs the engine."""
-    counts = 'return [vorlingoSeen.drawnTimes.length, vorlingoSeen.yieldTimes.length]'
-    for size in ((1280, 720), (2560, 1440)):
-        browser.load(server.url)
-        browser.hold(Keys.RETURN, frames=2)
-        browser.run("const canvas = document.getElementById('canvas');"
-                    '[canvas.width, canvas.height] = arguments[0]', list(size))
-        rates = {}
-        for on in (False, True):
-            if on:
-                browser.record()
-                if not browser.lines('Recording video'):
-                    print('recording at each buffer size: none, this engine does not record')
-                    return
-            (frames, ticks), began = browser.run(counts), time.monotonic()
-            while time.monotonic() - began < SECONDS:
-                if len(browser.sounds(HIT)) >= len(browser.sounds(START)):
-                    browser.hold('r', frames=1)
-                time.sleep(0.1)
-            now, seconds = browser.run(counts), time.monotonic() - began
-            rates[on] = ((now[0] - frames) / seconds, (now[1] - ticks) / seconds)
-            if on:
-                browser.record()
-        print(f'recording a {size[0]} x {size[1]} buffer: {rates[True][0]:.1f} frames drawn and {rates[True][1]:.1f} '
-              f'display ticks a second while recording, {rates[False][0]:.1f} and {rates[False][1]:.1f} while not')
-
 # The page time of every key press, heard before the page's own listeners.
 KEY_TIMES = """
     window.benchKeyTimes = [];
@@ -399,8 +366,7 @@ def offline_title_frame(browser, server):
 
 
 # In this order: the first needs a fresh browser, the last stops the server.
-FIGURES = [first_title_frame, floor, running, recording, recording_buffers, moments, lighthouse, resolution,
-           offline_title_frame]
+FIGURES = [first_title_frame, floor, running, recording, moments, lighthouse, resolution, offline_title_frame]
 
 
 def main():

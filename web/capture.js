@@ -5,6 +5,7 @@
 // short note over the game.
 
 import {bridge} from './bridge.js';
+import {screen} from './resolution.js';
 
 const canvas = document.getElementById('canvas');
 const note = document.getElementById('note');
@@ -93,18 +94,28 @@ function startRecorder(stream, type) {
   }
 }
 
+// A clip that came to nothing gives its number to the next.
+function giveNumberBack({number}) {
+  if (nextNumber === number + 1) nextNumber = number;
+}
+
+function nothingRecorded(ended) {
+  giveNumberBack(ended);
+  const {name} = ended;
+  console.info(`CAPTURE: Nothing of ${name} was encoded, so there is nothing to save`);
+  tell(`Nothing of ${name} was recorded, so it is not saved.`);
+}
+
 // Offers a clip as far as its recorder has handed it over, once.
 function offerClip(ended) {
   if (!unoffered.delete(ended)) return;
-  const {recorder, chunks, name, number, frames} = ended;
+  const {recorder, chunks, name, frames} = ended;
   const blob = new Blob(chunks, {type: recorder.mimeType});
   if (blob.size) {
     offer(blob, name);
     console.info(`CAPTURE: Video saved: ${name} (${frames} frames, ${blob.size} bytes)`);
   } else {
-    if (nextNumber === number + 1) nextNumber = number;
-    console.info(`CAPTURE: Nothing of ${name} was encoded, so there is nothing to save`);
-    tell(`Nothing of ${name} was recorded, so it is not saved.`);
+    nothingRecorded(ended);
   }
   ended.release();
 }
@@ -113,16 +124,19 @@ function offerClip(ended) {
 // `why`, the player is told why it ended without being asked to.
 function endClip(why) {
   if (!clip) return false;
-  const {recorder, name} = clip;
+  const ended = clip;
   clip = null;
   if (why) {
-    console.warn(`CAPTURE: ${name} ${why}`);
-    tell(`${name} ${why}`);
+    console.warn(`CAPTURE: ${ended.name} ${why}`);
+    tell(`${ended.name} ${why}`);
   }
-  if (recorder.state !== 'inactive') recorder.stop();
+  if (!ended.recorder) nothingRecorded(ended);
+  else if (ended.recorder.state !== 'inactive') ended.recorder.stop();
   return true;
 }
 
+// The clip's name, or '' where the browser cannot record. Its recorder is
+// made at the clip's first frame (recordFrame).
 export function startRecording(prefix) {
   const format = window.MediaRecorder && canvas.captureStream &&
                  formats.find(({type}) => MediaRecorder.isTypeSupported(type));
@@ -130,6 +144,16 @@ export function startRecording(prefix) {
     tell('This browser cannot record the game.');
     return '';
   }
+  const number = nextNumber++;
+  const name = `${prefix}${String(number).padStart(3, '0')}.${format.extension}`;
+  clip = {format, name, number, frames: 0, recorder: null};
+  return name;
+}
+
+// The stream and the recorder of a clip, made once the canvas has the clip's
+// size: Firefox takes a stream's size from the canvas as the stream is made.
+// False where the browser will not record it.
+function startClip(started) {
   // Frame rate 0: a frame is taken only when the game has drawn one.
   const video = canvas.captureStream(0);
   const sound = bridge.soundOutput();
@@ -140,18 +164,16 @@ export function startRecording(prefix) {
     if (tap) sound.disconnect(tap);
     for (const track of (withSound || video).getTracks()) track.stop();
   };
-  const recorder = (withSound && startRecorder(withSound, format.type)) || startRecorder(video, format.type);
+  const {type} = started.format;
+  const recorder = (withSound && startRecorder(withSound, type)) || startRecorder(video, type);
   if (!recorder) {
     release();
-    tell('This browser would not start recording the game.');
-    return '';
+    return false;
   }
-  const number = nextNumber++;
-  const name = `${prefix}${String(number).padStart(3, '0')}.${format.extension}`;
   // Chromium and Safari take a frame through the track, Firefox through the stream.
   const [picture] = video.getVideoTracks();
   const takeFrame = picture.requestFrame ? () => picture.requestFrame() : () => video.requestFrame();
-  const started = {recorder, chunks: [], bytes: 0, name, number, frames: 0, takeFrame, release};
+  Object.assign(started, {recorder, chunks: [], bytes: 0, takeFrame, release});
   recorder.addEventListener('dataavailable', ({data}) => {
     if (!data.size) return;
     started.chunks.push(data);
@@ -167,15 +189,34 @@ export function startRecording(prefix) {
     if (clip === started) endClip('stopped: the browser\'s recorder ended it. What it had recorded is saved.');
     offerClip(started);
   });
-  clip = started;
   unoffered.add(started);
-  return name;
+  return true;
 }
 
+// A clip is recorded at the game's own 1280 x 720, 16:9, whatever the canvas's
+// drawing buffer is otherwise: the page holds the buffer there while a clip
+// runs (recordingSize), since the engines copy every recorded frame, Firefox
+// on the game's own thread, and a larger one costs the frame more; and a
+// clip's frames keep one size. The frame Left Ctrl+F12 was pressed in may
+// still be larger: the clip begins at the next. The frame's number in the
+// clip, for the label, or -1 when no clip runs.
 export function recordFrame() {
   if (!clip) return -1;
-  clip.takeFrame();
+  if (canvas.width === screen.width && canvas.height === screen.height) {
+    if (!clip.recorder && !startClip(clip)) {
+      giveNumberBack(clip);
+      clip = null;
+      tell('This browser would not start recording the game.');
+      return -1;
+    }
+    clip.takeFrame();
+  }
   return clip.frames++;
+}
+
+// The drawing buffer's size while a clip runs, or null when none does.
+export function recordingSize() {
+  return clip ? [screen.width, screen.height] : null;
 }
 
 export function stopRecording() {

@@ -4,7 +4,7 @@
 
 import {bridge} from './bridge.js';
 import {keepForOffline} from './app.js';
-import {offerClipSoFar, recordFrame, saveScreenshot, startRecording, stopRecording} from './capture.js';
+import {offerClipSoFar, recordFrame, recordingSize, saveScreenshot, startRecording, stopRecording} from './capture.js';
 import {pollGamepads} from './controls.js';
 import {Resolution} from './resolution.js';
 
@@ -66,7 +66,7 @@ let gamepadWhilePaused;   // the interval that polls gamepads during a pause
 let lostTooLong;   // the timer that gives up waiting for the graphics
 
 function paused(why) {
-  resolution.paused();
+  resolution.judgeAfresh();
   clearInterval(gamepadWhilePaused);
   clearTimeout(lostTooLong);
   pauseNote.hidden = !why;
@@ -137,7 +137,14 @@ Object.assign(bridge, {
     pollGamepads();
     resolution.displayTick(time);
   },
-  bufferSize: lateness => resolution.bufferSize(lateness),
+  // A clip runs at a size of its own; its frames, slower while recording, are
+  // no measure of the canvas's own size, which is judged afresh after it.
+  bufferSize: lateness => {
+    const size = recordingSize();
+    if (!size) return resolution.bufferSize(lateness);
+    resolution.judgeAfresh();
+    return size;
+  },
   paused,
   noWebGL2,
   windowClosed: () => stop('Vorlingo has closed.', 'Play again'),

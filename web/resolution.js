@@ -140,8 +140,9 @@ export class Resolution {
     this.restart = true;
   }
 
-  // The game is paused: its first frames after it goes on are judged afresh.
-  paused() {
+  // The frames to come are judged afresh: the game was paused, or drew at
+  // another size for a clip.
+  judgeAfresh() {
     this.restart = true;
   }
 

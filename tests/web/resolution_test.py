@@ -17,8 +17,8 @@ tested from tables in resolution_decision_test.mjs.
 """
 from selenium.webdriver.common.keys import Keys
 
-from tests.web.driver import BLACK, BLUE, DARKBLUE, HEIGHT, HIT, SKYBLUE, START, WIDTH, Browser, EngineTest, PageLoad, \
-    main, only, serve_tested_copy, stop_serving
+from tests.web.driver import BLACK, BLUE, DARKBLUE, HEIGHT, HIT, RECORDING, SKYBLUE, START, WIDTH, Browser, EngineTest, \
+    PageLoad, main, only, serve_tested_copy, stop_serving
 
 setUpModule, tearDownModule = serve_tested_copy, stop_serving
 
@@ -59,6 +59,17 @@ class Ratio(EngineTest):
     def buffer(self):
         return tuple(self.browser.run("const {width, height} = document.getElementById('canvas');"
                                       'return [width, height]'))
+
+    def view(self, width, height, ratio):
+        """The window's CSS size, and the ratio where the engine's driver can change it."""
+        session = self.browser.session
+        if self.engine == 'chromium':
+            self.browser.cdp('Emulation.setDeviceMetricsOverride', width=width, height=height,
+                             deviceScaleFactor=ratio, mobile=False)
+        elif self.engine == 'firefox':
+            session.viewport(width, height, ratio)
+        else:
+            session.driver.set_window_rect(0, 0, width, height)
 
     def until_fitted(self):
         """The drawing buffer once it fits the canvas as shown."""
@@ -204,14 +215,7 @@ class RunAtRatio2(Ratio, TitleAtRatio):
         self.browser.run("vorlingoSeen.resized = 0; new ResizeObserver(() => vorlingoSeen.resized++)"
                          ".observe(document.getElementById('canvas'))")
         self.browser.until('vorlingoSeen.resized', lambda count: count >= 1)
-        session = self.browser.session
-        if self.engine == 'chromium':
-            self.browser.cdp('Emulation.setDeviceMetricsOverride', width=width, height=height,
-                             deviceScaleFactor=ratio, mobile=False)
-        elif self.engine == 'firefox':
-            session.viewport(width, height, ratio)
-        else:
-            session.driver.set_window_rect(0, 0, width, height)
+        self.view(width, height, ratio)
         self.browser.until('vorlingoSeen.resized', lambda count: count >= 2)
         self.browser.run('vorlingoSeen.buffers = []; vorlingoSeen.watchBuffer = true')
         self.assertEqual(self.browser.drive(tick * 3), [1, 1, 1])
@@ -227,6 +231,35 @@ class RunAtRatio2(Ratio, TitleAtRatio):
         width, height = frames[-1]['buffer']
         self.assertTrue(self.browser.run('return vorlingoSeen.ink(...arguments)', self.browser.seen('pictures.length') - 1,
                                          list(BLUE), 0, height, 0, width), 'the run is not on the frame')
+
+
+@RECORDING
+class RecordingAtRatio2(Ratio):
+    """A clip recorded in a run at a ratio of 2, the window resized in its
+    middle: the clip is the game's 1280 x 720 throughout, and the buffer fits
+    the canvas again once it ends."""
+    ratio = 2
+
+    def test_a_clip_keeps_the_screen_s_size_and_the_canvas_gets_its_own_back_after_it(self):
+        browser = self.browser
+        browser.hold(Keys.RETURN)
+        browser.until_sounds(START, 1)
+        self.assertNotEqual(self.until_fitted(), (WIDTH, HEIGHT), 'the buffer is the screen\'s before the clip')
+        browser.start_recording('screenrec000.webm')
+        browser.until("document.getElementById('canvas').width", lambda width: width == WIDTH)
+        browser.run('vorlingoSeen.buffers = []; vorlingoSeen.watchBuffer = true')
+        browser.until_encoded()
+        self.view(1200, 800, 2)
+        browser.frames(10)
+        browser.run('vorlingoSeen.watchBuffer = false')
+        self.assertEqual({tuple(frame['buffer']) for frame in browser.seen('buffers')}, {(WIDTH, HEIGHT)})
+        browser.stop_recording()
+        [(name, _)] = browser.downloads_offered(1)
+        self.assertEqual(name, 'screenrec000.webm')
+        video = browser.video(0)
+        self.assertEqual((video['width'], video['height']), (WIDTH, HEIGHT))
+        self.assertGreater(video['played'], 0, 'the clip did not play')
+        self.assertNotEqual(self.until_fitted(), (WIDTH, HEIGHT), 'the buffer stayed the clip\'s')
 
 
 if __name__ == '__main__':
