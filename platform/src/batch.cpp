@@ -95,6 +95,7 @@ constexpr int capacity = 32768;
 
 struct Batch {
     bool ready = false;   // GL objects exist
+    bool warm = false;   // the driver has drawn in every state (WarmUp)
     GLuint programs[4] = {};   // by Shading
     GLuint vao = 0, vbo = 0, white = 0;
     std::unique_ptr<Vertex[]> vertices;   // `capacity` of them while ready
@@ -430,12 +431,16 @@ bool MakeDrawingObjects(bool startingUp)
 // A driver builds the code for each state it first draws in (a program, the
 // depth test, blending, a texture's sampling) when it first draws in it: the
 // software renderers spend tens of milliseconds on each, so the game's first
-// frame of a new scene would pay for all of them at once. Start-up draws a
-// triangle over the corner pixel in each state the batch draws in, the white
-// texture bound (every texture of the layer samples alike), and clears it to
-// the black of a canvas not yet drawn before the backend lets the page show it.
+// frame of a new scene would pay for all of them at once. The first frame
+// draws a triangle over the corner pixel in each state the batch draws in,
+// the white texture bound (every texture of the layer samples alike), and
+// clears it to black before the game draws. Not at start-up: there the
+// driver's work would hold up the next query that waits for the driver (a
+// texture upload's), and the browser's page with it, while the first frame's
+// waits for nothing, and the driver builds while the title shows.
 void WarmUp()
 {
+    batch.warm = true;
     Vertex corner[3] = {};
     const float right = -1 + 2 / batch.halfWidth, top = -1 + 2 / batch.halfHeight;
     const float xy[3][2] = {{-1, -1}, {right, -1}, {-1, top}};
@@ -455,9 +460,8 @@ void WarmUp()
                 glDrawArrays(GL_TRIANGLES, 0, 3);
             }
         }
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        rlp::BackendStartupPause();
     }
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
 }
@@ -478,7 +482,6 @@ bool BatchInit()
     }
     batch.ready = true;
     Set2D();
-    WarmUp();
     TraceLog(LOG_INFO, "RLGL: Default shader and vertex batch ready (%i vertices)", capacity);
     TraceLog(LOG_INFO, "TEXTURE: [ID %u] Default texture loaded successfully", batch.white);
     return true;
@@ -530,6 +533,7 @@ void BatchBeginFrame()
 {
     BatchFlush();
     Set2D();
+    if (batch.ready && !batch.warm) WarmUp();
     if (batch.ready) glDisable(GL_DEPTH_TEST);
 }
 

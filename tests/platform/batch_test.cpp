@@ -12,6 +12,7 @@
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -197,16 +198,22 @@ TEST_F(Batch, RunningFrameAllocatesNothing)
     EXPECT_EQ(test::AllocationCount() - before, 0u);
 }
 
-// Opening the window warms the driver up with draws over the bottom-left
-// pixel; none of them may be left for a frame that does not clear first.
-TEST_F(Batch, OpeningTheWindowLeavesNothingDrawn)
+// The first frame warms the driver up with draws over the bottom-left pixel;
+// none of them may be left for a frame that does not clear first.
+TEST_F(Batch, TheFirstFrameShowsNothingOfTheWarmUp)
 {
-    for (const auto &[x, y] : {std::pair{0, height - 1}, {1, height - 2}, {width / 2, height / 2}}) {
-        const Color seen = pt::ReadPixel(x, y);
-        EXPECT_EQ((std::tuple{seen.r, seen.g, seen.b}),
-                  (std::tuple<unsigned char, unsigned char, unsigned char>{0, 0, 0}))
-            << "at " << x << ", " << y;
-    }
+    std::vector<Color> seen;
+    pt::SetFrameHook([&seen](int) {
+        for (const auto &[x, y] : {std::pair{0, height - 1}, {1, height - 2}, {width / 2, height / 2}})
+            seen.push_back(pt::ReadPixel(x, y));
+    });
+    BeginDrawing();
+    EndDrawing();
+    pt::SetFrameHook({});
+    ASSERT_EQ(seen.size(), 3u);
+    for (const Color &pixel : seen)
+        EXPECT_EQ((std::tuple{pixel.r, pixel.g, pixel.b}),
+                  (std::tuple<unsigned char, unsigned char, unsigned char>{0, 0, 0}));
 }
 
 TEST_F(Batch, TextureUploadRefusesWhatItCannotShow)
