@@ -429,7 +429,9 @@ void MakeDrawingObjects()
 // Whether what MakeDrawingObjects made is there, asked right before the frame
 // after it draws: each question waits for the driver, so the program went on
 // with the rest of its start-up while the driver built the programs (in a
-// browser, its GPU process, on a thread of its own). False, logged, when not.
+// browser, its GPU process, on a thread of its own). False, logged, when the
+// programs did not build. A GL error by then may be the batch's or a texture
+// upload's since: it is logged, and the batch draws what it can.
 bool CheckDrawingObjects()
 {
     batch.unchecked = false;
@@ -437,10 +439,8 @@ bool CheckDrawingObjects()
         TraceLog(LOG_ERROR, "RLGL: Default shader could not be built, nothing will be drawn");
         return false;
     }
-    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
-        TraceLog(LOG_ERROR, "RLGL: Setting up the vertex batch failed (GL error 0x%x)", error);
-        return false;
-    }
+    if (GLenum error = glGetError(); error != GL_NO_ERROR)
+        TraceLog(LOG_WARNING, "RLGL: GL error 0x%x while setting up the vertex batch", error);
     return true;
 }
 
