@@ -675,7 +675,8 @@ PLAY_VIDEO = """
         await loaded;
         // Engines differ in the events a seek gives, above all while the
         // duration is unknown, and a seek begun before the last is over may
-        // give none of its own: the state is watched instead.
+        // give none of its own, or (Firefox) be dropped: the state is watched
+        // instead, and each seek is over before the next begins.
         const until = async (ready, what) => {
             for (const began = Date.now(); !ready();) {
                 if (Date.now() - began > 20000)
@@ -686,7 +687,7 @@ PLAY_VIDEO = """
         };
         if (!Number.isFinite(video.duration)) {
             video.currentTime = 1e101;
-            await until(() => Number.isFinite(video.duration), 'the duration');
+            await until(() => Number.isFinite(video.duration) && !video.seeking, 'the duration');
         }
         const duration = video.duration, middle = duration / 2;
         video.currentTime = middle;
