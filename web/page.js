@@ -129,6 +129,23 @@ async function download(file) {
   return new Blob(parts).arrayBuffer();
 }
 
+// A browser readies its graphics for a page's first WebGL context, and its
+// sound for its first AudioContext, while the page waits: in Chromium on a
+// slow machine, half a second and a fifth of one, each in one task. Asked for
+// here, off the page's thread (a throwaway context in a worker, and the list
+// of audio devices, which starts Chromium's audio service), they get ready
+// while the game downloads. The game waits for them, at most two seconds: a
+// browser that never answers holds nothing back.
+function readyTheBrowser() {
+  const ready = [];
+  if (window.OffscreenCanvas) {
+    const worker = new Worker('graphics_warmup.js');
+    ready.push(new Promise(resolve => worker.onmessage = worker.onerror = resolve).then(() => worker.terminate()));
+  }
+  if (navigator.mediaDevices) ready.push(navigator.mediaDevices.enumerateDevices().catch(() => {}));
+  return Promise.race([Promise.all(ready), new Promise(resolve => setTimeout(resolve, 2000))]);
+}
+
 // The page leaves: a recording under way is offered as far as it got.
 window.addEventListener('pagehide', offerClipSoFar);
 
@@ -161,7 +178,7 @@ if (!window.WebGL2RenderingContext) {
   noWebGL2();
 } else {
   showProgress();
-  Promise.all(downloads.map(download)).then(([script, wasm, data]) => {
+  Promise.all([...downloads.map(download), readyTheBrowser()]).then(([script, wasm, data]) => {
     // emscripten's runtime, in the classic script below, finds its settings here.
     window.Module = {
       canvas,

@@ -13,6 +13,7 @@
 #include "internal.h"
 #include "rlgl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstddef>
@@ -94,9 +95,11 @@ Mat LookAt(Vector3 eye, Vector3 target, Vector3 up)
 constexpr int capacity = 32768;
 
 struct Batch {
-    bool ready = false;   // GL objects exist
+    bool ready = false;   // GL objects exist and are checked
+    bool unchecked = false;   // GL objects made, to be checked at the next frame (CheckDrawingObjects)
     bool warm = false;   // the driver has drawn in every state (WarmUp)
     GLuint programs[4] = {};   // by Shading
+    GLuint shaders[5] = {};   // the vertex shader and the fragment ones, until checked
     GLuint vao = 0, vbo = 0, white = 0;
     std::unique_ptr<Vertex[]> vertices;   // `capacity` of them while ready
     int count = 0;   // vertices waiting in `vertices`
@@ -217,34 +220,38 @@ bool Linked(GLuint program)
 }
 
 // All five shaders are compiled and the four programs linked before any status
-// is asked: asking waits until the driver is done (in a browser, a round trip
-// to its GPU process), so one wait serves them all. At start-up the backend may
-// let other work run while the driver builds them in the background. False,
-// logged, when one does not build; the programs made are then deleted.
-bool BuildPrograms(bool startingUp)
+// is asked, since asking waits until the driver is done (in a browser, a round
+// trip to its GPU process): one wait serves them all, and the driver builds
+// while the program goes on.
+void StartPrograms()
 {
-    GLuint vs = StartShader(GL_VERTEX_SHADER, glslHeader, vertexSource);
-    GLuint fragments[std::size(batch.programs)];
+    GLuint vs = batch.shaders[0] = StartShader(GL_VERTEX_SHADER, glslHeader, vertexSource);
     for (int shading = ColourOnly; shading <= Mixed; shading++) {
         char header[96];
         std::snprintf(header, sizeof header, "%s#define SHADING %d\n", glslHeader, shading);
-        fragments[shading] = StartShader(GL_FRAGMENT_SHADER, header, fragmentSource);
+        GLuint fs = batch.shaders[shading + 1] = StartShader(GL_FRAGMENT_SHADER, header, fragmentSource);
         GLuint program = batch.programs[shading] = glCreateProgram();
         glAttachShader(program, vs);
-        glAttachShader(program, fragments[shading]);
+        glAttachShader(program, fs);
         glLinkProgram(program);
     }
-    if (startingUp) rlp::BackendAwaitPrograms(batch.programs, int(std::size(batch.programs)));
-    bool built = Compiled(vs);
-    for (int shading = ColourOnly; shading <= Mixed && built; shading++)
-        built = Compiled(fragments[shading]) && Linked(batch.programs[shading]);
-    glDeleteShader(vs);
-    for (GLuint fs : fragments) glDeleteShader(fs);
-    for (GLuint &program : batch.programs) {
-        if (built) {
-            glUseProgram(program);
-            glUniform1i(glGetUniformLocation(program, "tex"), 0);
-        } else {
+    // Sent now, the driver starts on them while the program goes on.
+    glFlush();
+}
+
+// False, logged, when a shader did not build; the programs are then deleted.
+// The shaders go either way. Each program's sampler reads texture unit 0, as
+// every uniform starts at 0.
+bool ProgramsBuilt()
+{
+    bool built = std::all_of(std::begin(batch.shaders), std::end(batch.shaders), Compiled) &&
+                 std::all_of(std::begin(batch.programs), std::end(batch.programs), Linked);
+    for (GLuint &shader : batch.shaders) {
+        glDeleteShader(shader);
+        shader = 0;
+    }
+    if (!built) {
+        for (GLuint &program : batch.programs) {
             glDeleteProgram(program);
             program = 0;
         }
@@ -388,14 +395,10 @@ void AddVertex(float x, float y, float z)
 }
 
 // The shaders, the vertex buffer and the GL state the batch draws with, made
-// afresh; false, logged, when they cannot be. The white texture is not among them.
-bool MakeDrawingObjects(bool startingUp)
+// afresh and checked at the next frame. The white texture is not among them.
+void MakeDrawingObjects()
 {
-    if (!BuildPrograms(startingUp)) {
-        TraceLog(LOG_ERROR, "RLGL: Default shader could not be built, nothing will be drawn");
-        return false;
-    }
-
+    StartPrograms();
     glGenVertexArrays(1, &batch.vao);
     glBindVertexArray(batch.vao);
     glGenBuffers(1, &batch.vbo);
@@ -420,11 +423,24 @@ bool MakeDrawingObjects(bool startingUp)
     glFrontFace(GL_CCW);
     glDepthFunc(GL_LEQUAL);
     glDisable(GL_DEPTH_TEST);
+    batch.unchecked = true;
+}
 
-    if (GLenum error = glGetError(); error != GL_NO_ERROR) {
-        TraceLog(LOG_ERROR, "RLGL: Setting up the vertex batch failed (GL error 0x%x)", error);
+// Whether what MakeDrawingObjects made is there, asked right before the frame
+// after it draws: each question waits for the driver, so the program went on
+// with the rest of its start-up while the driver built the programs (in a
+// browser, its GPU process, on a thread of its own). False, logged, when the
+// programs did not build. A GL error by then may be the batch's or a texture
+// upload's since: it is logged, and the batch draws what it can.
+bool CheckDrawingObjects()
+{
+    batch.unchecked = false;
+    if (!ProgramsBuilt()) {
+        TraceLog(LOG_ERROR, "RLGL: Default shader could not be built, nothing will be drawn");
         return false;
     }
+    if (GLenum error = glGetError(); error != GL_NO_ERROR)
+        TraceLog(LOG_WARNING, "RLGL: GL error 0x%x while setting up the vertex batch", error);
     return true;
 }
 
@@ -476,13 +492,11 @@ bool BatchInit()
     batch.vertices = std::make_unique<Vertex[]>(capacity);
     const unsigned char white[4] = {255, 255, 255, 255};
     batch.white = CreateTexture(1, 1, white);
-    if (!batch.white || !MakeDrawingObjects(true)) {
+    if (!batch.white) {
         BatchShutdown();
         return false;
     }
-    batch.ready = true;
-    Set2D();
-    TraceLog(LOG_INFO, "RLGL: Default shader and vertex batch ready (%i vertices)", capacity);
+    MakeDrawingObjects();
     TraceLog(LOG_INFO, "TEXTURE: [ID %u] Default texture loaded successfully", batch.white);
     return true;
 }
@@ -491,7 +505,8 @@ void BatchRemake()
 {
     for (GLuint &program : batch.programs) program = 0;
     batch.vao = batch.vbo = 0;
-    batch.ready = MakeDrawingObjects(false);
+    batch.ready = false;
+    MakeDrawingObjects();
 }
 
 void BatchShutdown()
@@ -501,6 +516,8 @@ void BatchShutdown()
     if (batch.vao) glDeleteVertexArrays(1, &batch.vao);
     for (GLuint program : batch.programs)
         if (program) glDeleteProgram(program);
+    for (GLuint shader : batch.shaders)
+        if (shader) glDeleteShader(shader);
     batch = Batch{};
 }
 
@@ -532,6 +549,14 @@ void BatchFlush()
 void BatchBeginFrame()
 {
     BatchFlush();
+    if (batch.unchecked) {
+        batch.ready = CheckDrawingObjects();
+        if (batch.ready && !batch.warm) {
+            TraceLog(LOG_INFO, "GL: Version: %s", reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+            TraceLog(LOG_INFO, "GL: Renderer: %s", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
+            TraceLog(LOG_INFO, "RLGL: Default shader and vertex batch ready (%i vertices)", capacity);
+        }
+    }
     Set2D();
     if (batch.ready && !batch.warm) WarmUp();
     if (batch.ready) glDisable(GL_DEPTH_TEST);

@@ -170,8 +170,7 @@ void InitWindow(int width, int height, const char *title)
         glfwTerminate();
         return;
     }
-    // The browser's GPU process goes on setting the context up meanwhile: the
-    // first query below would otherwise wait for it.
+    // The browser's GPU process goes on setting the context up meanwhile.
     rlp::BackendStartupPause();
     glfwSetKeyCallback(core.window.handle, OnKey);
     glfwSetFramebufferSizeCallback(core.window.handle, OnFramebufferSize);
@@ -179,8 +178,6 @@ void InitWindow(int width, int height, const char *title)
     glfwGetFramebufferSize(core.window.handle, &core.window.renderWidth, &core.window.renderHeight);
     TraceLog(LOG_INFO, "WINDOW: Opened %i x %i (framebuffer %i x %i)", core.window.screenWidth,
              core.window.screenHeight, core.window.renderWidth, core.window.renderHeight);
-    TraceLog(LOG_INFO, "GL: Version: %s", reinterpret_cast<const char *>(glGetString(GL_VERSION)));
-    TraceLog(LOG_INFO, "GL: Renderer: %s", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
 
     if (!rlp::BatchInit()) {
         TraceLog(LOG_ERROR, "WINDOW: Cannot set up the renderer");

@@ -55,10 +55,6 @@ void BackendTextureDeleted(unsigned int id);
 // the web backend lets the browser run, so that start-up is many short tasks, not one long
 // one; true once it has. Nothing on the desktop, nor once the first frame is drawn.
 bool BackendStartupPause();
-// Returns once the programs, linked already, are built, start-up going on meanwhile where the
-// driver builds them in the background (the web's KHR_parallel_shader_compile); at once where it
-// cannot, and on the desktop, where the status query waits instead.
-void BackendAwaitPrograms(const unsigned int *programs, int count);
 
 // ---- testing.cpp: the test facility's state -----------------------------------
 bool Tracing();   // a trace is recording and no shape call is in progress

@@ -449,6 +449,21 @@ class Loading(EngineTest):
         self.assertIn('reload', status)
         self.assertEqual(self.browser.run("return document.getElementById('reload').textContent"), 'Reload')
 
+    def test_a_browser_that_never_readies_its_graphics_or_sound_still_starts_the_game(self):
+        # The graphics' worker cannot be had, and the list of audio devices never comes.
+        root = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
+        self.addCleanup(shutil.rmtree, root)
+        shutil.copytree(PageLoad.server.root, root, ignore=shutil.ignore_patterns('graphics_warmup.js'),
+                        dirs_exist_ok=True)
+        index = root / 'index.html'
+        never = ('<script>if (navigator.mediaDevices) '
+                 'navigator.mediaDevices.enumerateDevices = () => new Promise(() => {});</script>')
+        index.write_text(index.read_text().replace('</head>', never + '\n</head>', 1))
+        server = self.serve(root)
+        self.browser.load(server.url)
+        assert_title(self, self.browser.picture())
+        self.assertEqual({path for path, status in server.requests if status >= 400}, {'/graphics_warmup.js'})
+
     def test_over_a_slow_link_the_loading_line_shows_progress(self):
         self.browser.session.navigate(self.serve(PageLoad.server.root, rate=50_000).url)
         seen = []

@@ -262,7 +262,7 @@ CHROMIUM_FLAGS = ['--headless=new', '--no-sandbox', '--use-angle=swiftshader', '
                   '--no-first-run']
 
 
-def chromium(folder, downloads, touch, webgl2, size, ratio):
+def chromium(folder, downloads, touch, webgl2, size, ratio, environment):
     options = webdriver.ChromeOptions()
     options.binary_location = '/usr/bin/chromium'
     for flag in CHROMIUM_FLAGS + ['--window-size=%d,%d' % size, f'--user-data-dir={folder}'] + \
@@ -279,10 +279,10 @@ def chromium(folder, downloads, touch, webgl2, size, ratio):
             driver.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
                 'width': 0, 'height': 0, 'deviceScaleFactor': ratio, 'mobile': False})
         return driver
-    return Classic(ChromiumService('/usr/bin/chromedriver'), start)
+    return Classic(ChromiumService('/usr/bin/chromedriver', env=environment), start)
 
 
-def webkit(folder, downloads, touch, webgl2, size, ratio):
+def webkit(folder, downloads, touch, webgl2, size, ratio, environment):
     """MiniBrowser under the caller's X display. It saves a download into its
     home, here the downloads folder, and keeps what else it keeps in the
     browser's fresh folder. GTK scales its windows by whole ratios alone
@@ -303,10 +303,24 @@ def webkit(folder, downloads, touch, webgl2, size, ratio):
         driver.set_window_rect(0, 0, *size)
         return driver
     # A tab opened here stays behind the page, hidden, whatever is switched to.
-    return Classic(WebKitService('/usr/bin/WebKitWebDriver', env=dict(os.environ, **home)), start, tabs='window')
+    return Classic(WebKitService('/usr/bin/WebKitWebDriver', env=dict(environment, **home)), start, tabs='window')
 
 
 LAUNCH = {'chromium': chromium, 'firefox': Firefox, 'webkit': webkit}
+
+
+def browser_environment(folder):
+    """The environment a browser runs in: the caller's, with a session bus
+    where nothing listens. Without a session bus address, GLib and libdbus make
+    one on demand by running dbus-launch: a fork of the whole browser process,
+    which blocks the thread that asked and then makes every page of the
+    browser's memory copy on write, its WebGL thread's included. Firefox asks
+    on the game's first sound (to keep the screen awake while it plays) and
+    on the first download, and held the page's frames some 400 and 250 ms
+    there; WebKitGTK asks as it starts. A desktop has a bus; one that does not
+    answer fails at once, as a bus without a screen saver's service does, and
+    keeps the browsers off a developer's own desktop session."""
+    return dict(os.environ, DBUS_SESSION_BUS_ADDRESS=f'unix:path={folder / "no-session-bus"}')
 
 
 # ---- What a test asks of the page ----------------------------------------------
@@ -342,7 +356,8 @@ class Browser:
         self.downloads.mkdir()
         self.fingers = {}   # finger -> where it is down
         try:
-            self.session = LAUNCH[engine](self.folder, self.downloads, touch, webgl2, size, ratio)
+            self.session = LAUNCH[engine](self.folder, self.downloads, touch, webgl2, size, ratio,
+                                          browser_environment(self.folder))
         except BaseException:
             shutil.rmtree(self.folder, ignore_errors=True)
             raise
@@ -675,7 +690,8 @@ PLAY_VIDEO = """
         await loaded;
         // Engines differ in the events a seek gives, above all while the
         // duration is unknown, and a seek begun before the last is over may
-        // give none of its own: the state is watched instead.
+        // give none of its own, or (Firefox) be dropped: the state is watched
+        // instead, and each seek is over before the next begins.
         const until = async (ready, what) => {
             for (const began = Date.now(); !ready();) {
                 if (Date.now() - began > 20000)
@@ -686,7 +702,7 @@ PLAY_VIDEO = """
         };
         if (!Number.isFinite(video.duration)) {
             video.currentTime = 1e101;
-            await until(() => Number.isFinite(video.duration), 'the duration');
+            await until(() => Number.isFinite(video.duration) && !video.seeking, 'the duration');
         }
         const duration = video.duration, middle = duration / 2;
         video.currentTime = middle;

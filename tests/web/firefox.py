@@ -86,7 +86,7 @@ class Firefox:
     """One Firefox with one BiDi session, its profile in `folder` (the caller's,
     fresh); commands go to the current tab."""
 
-    def __init__(self, folder, downloads, touch, webgl2, size, ratio=None):
+    def __init__(self, folder, downloads, touch, webgl2, size, ratio, environment):
         profile = folder / 'profile'
         profile.mkdir()
         preferences = dict(QUIET, **(TOUCH if touch else {}))
@@ -100,7 +100,7 @@ class Firefox:
             ['/usr/bin/firefox-esr', '--headless', '--no-remote', '--remote-debugging-port=0',
              '--profile', str(profile), '--window-size', '%d,%d' % size],
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True,
-            start_new_session=True)
+            env=environment, start_new_session=True)
         self.loop = asyncio.new_event_loop()
         threading.Thread(target=self.serve, daemon=True).start()
         self.pending = {}

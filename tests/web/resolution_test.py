@@ -172,12 +172,14 @@ class RunAtRatio2(Ratio, TitleAtRatio):
                                width)
         self.assertIsNotNone(box, 'no hit box wire in the frame')
         left, top, right, bottom, _ = box
-        rows = self.browser.run('return vorlingoSeen.leftmostRuns(...arguments)', picture.index, list(MAROON), top,
-                                bottom + 1, left, right + 1)
-        # The box's left side, row by row: the wire where it stands upright,
-        # leaving out the rows its top and bottom edges run along.
+        # The box's left side, row by row, in its middle half: the wire where
+        # it stands upright, away from the corners, where the top and bottom
+        # edges, slanting in perspective, widen the rows they join.
+        quarter = (bottom - top) // 4
+        rows = self.browser.run('return vorlingoSeen.leftmostRuns(...arguments)', picture.index, list(MAROON),
+                                top + quarter, bottom - quarter + 1, left, right + 1)
         upright = [run for row in rows if row and (run := row[1]) <= 6]
-        self.assertGreater(len(upright), (bottom - top) // 2, f'the wire\'s left side is not found: {rows}')
+        self.assertGreater(len(upright), len(rows) // 2, f'the wire\'s left side is not found: {rows}')
         self.assertLessEqual(max(upright), 2, f'the wire is wider than 2 device pixels: {upright}')
         common = max(set(upright), key=upright.count)
         self.assertGreaterEqual(upright.count(common), len(upright) * 0.9,

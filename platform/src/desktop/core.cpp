@@ -110,6 +110,5 @@ void BackendTextureDeleted(unsigned int) {}
 
 // A desktop program's start-up holds nothing else up.
 bool BackendStartupPause() { return false; }
-void BackendAwaitPrograms(const unsigned int *, int) {}
 
 }   // namespace rlp

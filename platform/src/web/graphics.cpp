@@ -1,15 +1,12 @@
-// The browser's WebGL beyond what both backends share: programs built while
-// start-up goes on, and a lost context made again: the pixels of every texture
-// the layer made are kept here, to be uploaded under the same names when the
-// browser gives the context back, so that every Texture2D the game holds draws
-// as before.
+// The browser's WebGL beyond what both backends share: a lost context made
+// again. The pixels of every texture the layer made are kept here, to be
+// uploaded under the same names when the browser gives the context back, so
+// that every Texture2D the game holds draws as before.
 #include "gl.h"
 #include "internal.h"
 
-#include <GLES2/gl2ext.h>
 #include <emscripten.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <vector>
 
@@ -31,10 +28,6 @@ EM_JS(void, RenewTextureName, (unsigned int id), {
     GL.textures[id] = texture;
 });
 
-// emscripten enables every extension the browser offers when it makes the context.
-EM_JS(bool, BuildsProgramsInBackground, (), {
-    return GLctx.getExtension('KHR_parallel_shader_compile') !== null;
-});
 // clang-format on
 
 namespace {
@@ -60,17 +53,6 @@ void BackendTextureCreated(unsigned int id, int width, int height, const void *r
 void BackendTextureDeleted(unsigned int id)
 {
     std::erase_if(keptTextures, [id](const KeptTexture &kept) { return kept.id == id; });
-}
-
-void BackendAwaitPrograms(const unsigned int *programs, int count)
-{
-    if (!BuildsProgramsInBackground()) return;
-    const auto built = [](unsigned int program) {
-        GLint done = GL_FALSE;
-        glGetProgramiv(program, GL_COMPLETION_STATUS_KHR, &done);
-        return done == GL_TRUE;
-    };
-    while (!std::all_of(programs, programs + count, built) && BackendStartupPause()) {}
 }
 
 void RemakeGraphics()
