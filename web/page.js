@@ -146,6 +146,23 @@ function readyTheBrowser() {
   return Promise.race([Promise.all(ready), new Promise(resolve => setTimeout(resolve, 2000))]);
 }
 
+// The page shows itself, its loading line first, before it asks for anything
+// large: the downloads and the readying above would otherwise hold its first
+// paint up (in Chromium the GPU process that makes the contexts also draws
+// the page). A page the browser does not paint, being hidden, goes on at once.
+function firstPaint() {
+  return new Promise(resolve => {
+    if (document.visibilityState === 'hidden' || !PerformanceObserver.supportedEntryTypes.includes('paint'))
+      return resolve();
+    new PerformanceObserver((list, observer) => {
+      if (!list.getEntriesByName('first-contentful-paint').length) return;
+      observer.disconnect();
+      resolve();
+    }).observe({type: 'paint', buffered: true});
+    document.addEventListener('visibilitychange', resolve, {once: true});
+  });
+}
+
 // The page leaves: a recording under way is offered as far as it got.
 window.addEventListener('pagehide', offerClipSoFar);
 
@@ -178,7 +195,7 @@ if (!window.WebGL2RenderingContext) {
   noWebGL2();
 } else {
   showProgress();
-  Promise.all([...downloads.map(download), readyTheBrowser()]).then(([script, wasm, data]) => {
+  firstPaint().then(() => Promise.all([...downloads.map(download), readyTheBrowser()])).then(([script, wasm, data]) => {
     // emscripten's runtime, in the classic script below, finds its settings here.
     window.Module = {
       canvas,

@@ -449,6 +449,17 @@ class Loading(EngineTest):
         self.assertIn('reload', status)
         self.assertEqual(self.browser.run("return document.getElementById('reload').textContent"), 'Reload')
 
+    def test_the_page_shows_its_loading_line_before_it_downloads_the_game(self):
+        self.browser.load(self.serve(PageLoad.server.root).url)
+        painted, asked = self.browser.run(
+            "const paint = performance.getEntriesByName('first-contentful-paint')[0];"
+            "return [paint ? paint.startTime : null, "
+            "        ['vorlingo.js', 'vorlingo.wasm', 'vorlingo.data'].map(name => "
+            "            performance.getEntriesByName(new URL(name, location).href)[0].startTime)]")
+        if painted is None:
+            self.skipTest(f'{self.engine} reports no first contentful paint')
+        self.assertGreaterEqual(min(asked), painted, f'downloads asked at {asked} ms, the first paint at {painted} ms')
+
     def test_a_browser_that_never_readies_its_graphics_or_sound_still_starts_the_game(self):
         # The graphics' worker cannot be had, and the list of audio devices never comes.
         root = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
