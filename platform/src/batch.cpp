@@ -431,7 +431,8 @@ void MakeDrawingObjects()
 // with the rest of its start-up while the driver built the programs (in a
 // browser, its GPU process, on a thread of its own). False, logged, when the
 // programs did not build. A GL error by then may be the batch's or a texture
-// upload's since: it is logged, and the batch draws what it can.
+// upload's since: it is logged, and the batch draws what it can. The driver
+// is logged the first time, when the answers are there at no extra wait.
 bool CheckDrawingObjects()
 {
     batch.unchecked = false;
@@ -441,6 +442,11 @@ bool CheckDrawingObjects()
     }
     if (GLenum error = glGetError(); error != GL_NO_ERROR)
         TraceLog(LOG_WARNING, "RLGL: GL error 0x%x while setting up the vertex batch", error);
+    if (!batch.warm) {
+        TraceLog(LOG_INFO, "GL: Version: %s", reinterpret_cast<const char *>(glGetString(GL_VERSION)));
+        TraceLog(LOG_INFO, "GL: Renderer: %s", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
+        TraceLog(LOG_INFO, "RLGL: Default shader and vertex batch ready (%i vertices)", capacity);
+    }
     return true;
 }
 
@@ -549,14 +555,7 @@ void BatchFlush()
 void BatchBeginFrame()
 {
     BatchFlush();
-    if (batch.unchecked) {
-        batch.ready = CheckDrawingObjects();
-        if (batch.ready && !batch.warm) {
-            TraceLog(LOG_INFO, "GL: Version: %s", reinterpret_cast<const char *>(glGetString(GL_VERSION)));
-            TraceLog(LOG_INFO, "GL: Renderer: %s", reinterpret_cast<const char *>(glGetString(GL_RENDERER)));
-            TraceLog(LOG_INFO, "RLGL: Default shader and vertex batch ready (%i vertices)", capacity);
-        }
-    }
+    if (batch.unchecked) batch.ready = CheckDrawingObjects();
     Set2D();
     if (batch.ready && !batch.warm) WarmUp();
     if (batch.ready) glDisable(GL_DEPTH_TEST);
