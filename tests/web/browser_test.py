@@ -429,6 +429,13 @@ class Loading(EngineTest):
         self.addCleanup(server.close)
         return server
 
+    def page_without(self, name):
+        """A copy of the tested page without the file `name`."""
+        root = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
+        self.addCleanup(shutil.rmtree, root)
+        shutil.copytree(PageLoad.server.root, root, ignore=shutil.ignore_patterns(name), dirs_exist_ok=True)
+        return root
+
     def test_a_normal_load_asks_for_nothing_that_fails(self):
         server = self.serve(PageLoad.server.root)
         self.browser.load(server.url)
@@ -438,12 +445,7 @@ class Loading(EngineTest):
             self.assertIn('/' + name, asked)
 
     def test_without_the_packed_data_the_page_says_so_and_what_to_do(self):
-        root = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
-        self.addCleanup(shutil.rmtree, root)
-        for file in PageLoad.server.root.iterdir():
-            if file.is_file() and file.name != 'vorlingo.data':
-                shutil.copy(file, root)
-        self.browser.session.navigate(self.serve(root).url)
+        self.browser.session.navigate(self.serve(self.page_without('vorlingo.data')).url)
         status = self.browser.until(self.STATUS, lambda text: 'vorlingo.data' in text, timeout=5)
         self.assertIn('404', status)
         self.assertIn('reload', status)
@@ -462,10 +464,7 @@ class Loading(EngineTest):
 
     def test_a_browser_that_never_readies_its_graphics_or_sound_still_starts_the_game(self):
         # The graphics' worker cannot be had, and the list of audio devices never comes.
-        root = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
-        self.addCleanup(shutil.rmtree, root)
-        shutil.copytree(PageLoad.server.root, root, ignore=shutil.ignore_patterns('graphics_warmup.js'),
-                        dirs_exist_ok=True)
+        root = self.page_without('graphics_warmup.js')
         index = root / 'index.html'
         never = ('<script>if (navigator.mediaDevices) '
                  'navigator.mediaDevices.enumerateDevices = () => new Promise(() => {});</script>')
