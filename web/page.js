@@ -215,8 +215,11 @@ if (!window.WebGL2RenderingContext) {
       onAbort: () => stop('Vorlingo stopped with an error. Reload the page to try again ' +
                           '(the browser console says more).', 'Reload'),
     };
+    // Run from a URL of its own, the script is compiled off the page's thread
+    // as it loads (in Chromium: 9 ms left on it, against 22-37 ms as inline text).
     const game = document.createElement('script');
-    game.textContent = new TextDecoder().decode(script);
+    game.src = URL.createObjectURL(new Blob([script], {type: 'text/javascript'}));
+    game.onload = game.onerror = () => URL.revokeObjectURL(game.src);
     document.body.appendChild(game);
   }, error => {
     giveUp.abort();
