@@ -424,17 +424,23 @@ class Loading(EngineTest):
         self.browser = Browser(self.engine)
         self.addCleanup(self.browser.quit)
 
-    def serve(self, root, rate=None):
-        server = Server(root, rate)
+    def serve(self, root, rate=None, late=None):
+        server = Server(root, rate, late)
         self.addCleanup(server.close)
         return server
 
-    def page_without(self, name):
-        """A copy of the tested page without the file `name`."""
+    def page_copy(self, without=()):
+        """A copy of the tested page without the files named in `without`."""
         root = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
         self.addCleanup(shutil.rmtree, root)
-        shutil.copytree(PageLoad.server.root, root, ignore=shutil.ignore_patterns(name), dirs_exist_ok=True)
+        shutil.copytree(PageLoad.server.root, root, ignore=shutil.ignore_patterns(*without), dirs_exist_ok=True)
         return root
+
+    @staticmethod
+    def add_to_head(root, script):
+        """Adds an inline script to the end of the copy's head."""
+        index = root / 'index.html'
+        index.write_text(index.read_text().replace('</head>', f'<script>{script}</script>\n</head>', 1))
 
     def test_a_normal_load_asks_for_nothing_that_fails(self):
         server = self.serve(PageLoad.server.root)
@@ -445,7 +451,7 @@ class Loading(EngineTest):
             self.assertIn('/' + name, asked)
 
     def test_without_the_packed_data_the_page_says_so_and_what_to_do(self):
-        self.browser.session.navigate(self.serve(self.page_without('vorlingo.data')).url)
+        self.browser.session.navigate(self.serve(self.page_copy(without=['vorlingo.data'])).url)
         status = self.browser.until(self.STATUS, lambda text: 'vorlingo.data' in text, timeout=5)
         self.assertIn('404', status)
         self.assertIn('reload', status)
@@ -464,15 +470,28 @@ class Loading(EngineTest):
 
     def test_a_browser_that_never_readies_its_graphics_or_sound_still_starts_the_game(self):
         # The graphics' worker cannot be had, and the list of audio devices never comes.
-        root = self.page_without('graphics_warmup.js')
-        index = root / 'index.html'
-        never = ('<script>if (navigator.mediaDevices) '
-                 'navigator.mediaDevices.enumerateDevices = () => new Promise(() => {});</script>')
-        index.write_text(index.read_text().replace('</head>', never + '\n</head>', 1))
+        root = self.page_copy(without=['graphics_warmup.js'])
+        self.add_to_head(root, 'if (navigator.mediaDevices) '
+                               'navigator.mediaDevices.enumerateDevices = () => new Promise(() => {});')
         server = self.serve(root)
         self.browser.load(server.url)
         assert_title(self, self.browser.picture())
         self.assertEqual({path for path, status in server.requests if status >= 400}, {'/graphics_warmup.js'})
+
+    @TOUCH_ENGINES
+    def test_on_a_touch_screen_the_first_frame_has_the_touch_controls(self):
+        # The page's script comes a second late, as over a slow link. Where the
+        # browser can hold its first paint for the script, no frame shows the
+        # page without the controls, which would pop in over the loading line.
+        root = self.page_copy()
+        self.add_to_head(root, 'requestAnimationFrame(() => window.touchAtFirstFrame = '
+                               "document.body !== null && document.body.classList.contains('touch'));")
+        browser = Browser(self.engine, touch=True)
+        self.addCleanup(browser.quit)
+        browser.session.navigate(self.serve(root, late={'/page.js': 1}).url)
+        if not browser.run("return 'blocking' in HTMLScriptElement.prototype"):
+            self.skipTest(f'{self.engine} cannot hold its first paint for a script')
+        self.assertIs(browser.until('window.touchAtFirstFrame', lambda seen: seen is not None, timeout=10), True)
 
     def test_over_a_slow_link_the_loading_line_shows_progress(self):
         self.browser.session.navigate(self.serve(PageLoad.server.root, rate=50_000).url)

@@ -120,12 +120,14 @@ def page_copy(page, folder, pace=1):
 class Server:
     """A folder over HTTP on a free port of 127.0.0.1. `requests` lists the
     (path, status) of every request answered, in order; with `rate` set, each
-    answer's body is sent at that many bytes a second, as over a slow link."""
+    answer's body is sent at that many bytes a second, as over a slow link;
+    `late` maps paths to the seconds their bodies wait before they are sent."""
 
-    def __init__(self, root, rate=None):
+    def __init__(self, root, rate=None, late=None):
         self.root = root
         self.requests = []
         self.rate = rate
+        self.late = late or {}
         handler = functools.partial(Handler, self, directory=str(root))
         self.httpd = http.server.ThreadingHTTPServer(('127.0.0.1', 0), handler)
         self.url = f'http://127.0.0.1:{self.httpd.server_address[1]}/'
@@ -147,6 +149,7 @@ class Handler(http.server.SimpleHTTPRequestHandler):
 
     def copyfile(self, source, outputfile):
         try:
+            time.sleep(self.served.late.get(self.path, 0))
             if not self.served.rate:
                 return super().copyfile(source, outputfile)
             while chunk := source.read(self.CHUNK):
