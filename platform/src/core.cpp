@@ -165,6 +165,9 @@ void InitWindow(int width, int height, const char *title)
         TraceLog(LOG_ERROR, "WINDOW: Cannot open the display (DISPLAY=%s)", display ? display : "unset");
         return;
     }
+    // In a browser, the task that started the program (compiling and setting it
+    // up) ends before the one that waits for the graphics context begins.
+    rlp::BackendStartupPause();
     core.window.handle = rlp::BackendOpenWindow(width, height, title ? title : "");
     if (!core.window.handle) {
         glfwTerminate();
