@@ -244,8 +244,10 @@ void StartPrograms()
 // every uniform starts at 0.
 bool ProgramsBuilt()
 {
-    bool built = std::all_of(std::begin(batch.shaders), std::end(batch.shaders), Compiled) &&
-                 std::all_of(std::begin(batch.programs), std::end(batch.programs), Linked);
+    bool built = std::all_of(std::begin(batch.programs), std::end(batch.programs), Linked);
+    // A program links only if its shaders compiled: they are asked (each question
+    // a wait, in a browser) only to tell which failed.
+    if (!built) std::for_each(std::begin(batch.shaders), std::end(batch.shaders), Compiled);
     for (GLuint &shader : batch.shaders) {
         glDeleteShader(shader);
         shader = 0;
