@@ -429,7 +429,7 @@ class Loading(EngineTest):
         self.addCleanup(server.close)
         return server
 
-    def page_copy(self, without=()):
+    def copy_of_tested_page(self, without=()):
         """A copy of the tested page without the files named in `without`."""
         root = pathlib.Path(tempfile.mkdtemp(prefix='vorlingo-page-'))
         self.addCleanup(shutil.rmtree, root)
@@ -451,7 +451,7 @@ class Loading(EngineTest):
             self.assertIn('/' + name, asked)
 
     def test_without_the_packed_data_the_page_says_so_and_what_to_do(self):
-        self.browser.session.navigate(self.serve(self.page_copy(without=['vorlingo.data'])).url)
+        self.browser.session.navigate(self.serve(self.copy_of_tested_page(without=['vorlingo.data'])).url)
         status = self.browser.until(self.STATUS, lambda text: 'vorlingo.data' in text, timeout=5)
         self.assertIn('404', status)
         self.assertIn('reload', status)
@@ -470,7 +470,7 @@ class Loading(EngineTest):
 
     def test_a_browser_that_never_readies_its_graphics_or_sound_still_starts_the_game(self):
         # The graphics' worker cannot be had, and the list of audio devices never comes.
-        root = self.page_copy(without=['graphics_warmup.js'])
+        root = self.copy_of_tested_page(without=['graphics_warmup.js'])
         self.add_to_head(root, 'if (navigator.mediaDevices) '
                                'navigator.mediaDevices.enumerateDevices = () => new Promise(() => {});')
         server = self.serve(root)
@@ -483,7 +483,7 @@ class Loading(EngineTest):
         # The page's script comes a second late, as over a slow link. Where the
         # browser can hold its first paint for the script, no frame shows the
         # page without the controls, which would pop in over the loading line.
-        root = self.page_copy()
+        root = self.copy_of_tested_page()
         self.add_to_head(root, 'requestAnimationFrame(() => window.touchAtFirstFrame = '
                                "document.body !== null && document.body.classList.contains('touch'));")
         browser = Browser(self.engine, touch=True)
