@@ -28,7 +28,8 @@ from selenium.webdriver.common.keys import Keys
 
 from tests.web.driver import (BLACK, BLUE, HEIGHT, HIT, JUMP, NOTE, PACE, PAD_KEYS, PAUSE_NOTE, RED, SKYBLUE, START,
                               VIOLET, WIDTH, Browser, EngineTest, PageLoad, Picture, Server, assert_centred,
-                              assert_rows, assert_title, centre_x, main, only, serve_tested_copy, stop_serving)
+                              assert_rows, assert_title, centre_x, edit, main, only, serve_tested_copy,
+                              stop_serving)
 
 TOUCH_ENGINES = only(('chromium', 'firefox'), 'WebKitWebDriver delivers touch actions as a mouse, and has no '
                                               'touch screen to emulate')
@@ -439,8 +440,7 @@ class Loading(EngineTest):
     @staticmethod
     def add_to_head(root, script):
         """Adds an inline script to the end of the copy's head."""
-        index = root / 'index.html'
-        index.write_text(index.read_text().replace('</head>', f'<script>{script}</script>\n</head>', 1))
+        edit(root / 'index.html', '</head>', f'<script>{script}</script>\n</head>')
 
     def test_a_normal_load_asks_for_nothing_that_fails(self):
         server = self.serve(PageLoad.server.root)
