@@ -677,6 +677,10 @@ PLAY_VIDEO = """
     const [index, sky, grass] = arguments;
     const video = document.createElement('video');
     video.muted = true;
+    // What the engine did, for the message when a seek does not land.
+    const happened = [];
+    for (const type of ['durationchange', 'seeking', 'seeked', 'emptied', 'abort', 'ended', 'stalled'])
+        video.addEventListener(type, () => happened.push(`${type} at ${video.currentTime} of ${video.duration}`));
     const loaded = new Promise((resolve, reject) => {
         video.addEventListener('loadedmetadata', resolve, {once: true});
         video.addEventListener('error', () => reject(new Error(`the clip does not load: ${video.error.message}`)),
@@ -699,7 +703,8 @@ PLAY_VIDEO = """
             for (const began = Date.now(); !ready();) {
                 if (Date.now() - began > 20000)
                     throw new Error(`${what} not in 20 s: ready state ${video.readyState}, network state ` +
-                                    `${video.networkState}, at ${video.currentTime} of ${video.duration} s`);
+                                    `${video.networkState}, at ${video.currentTime} of ${video.duration} s, ` +
+                                    `seeking ${video.seeking}; events: ${happened.join(', ')}`);
                 await new Promise(resolve => setTimeout(resolve, 20));
             }
         };
