@@ -686,6 +686,8 @@ PLAY_VIDEO = """
         video.addEventListener('error', () => reject(new Error(`the clip does not load: ${video.error.message}`)),
                                {once: true});
     });
+    const ranges = seekable => Array.from({length: seekable.length},
+                                          (_, i) => `${seekable.start(i)}-${seekable.end(i)}`).join(' ') || 'none';
     const square = ([x, y], context) => {
         const {data} = context.getImageData(x, y, 20, 20);
         const sum = [0, 0, 0];
@@ -704,16 +706,24 @@ PLAY_VIDEO = """
                 if (Date.now() - began > 20000)
                     throw new Error(`${what} not in 20 s: ready state ${video.readyState}, network state ` +
                                     `${video.networkState}, at ${video.currentTime} of ${video.duration} s, ` +
-                                    `seeking ${video.seeking}; events: ${happened.join(', ')}`);
+                                    `seeking ${video.seeking}, seekable ${ranges(video.seekable)}; ` +
+                                    `events: ${happened.join(', ')}`);
                 await new Promise(resolve => setTimeout(resolve, 20));
             }
         };
+        // A recorder's WebM has no cues, so Firefox seeks only in what it has
+        // buffered, and drops without a word a seek made while that is still
+        // nothing, as it can be at loadedmetadata.
+        const seek = async (time, what) => {
+            await until(() => video.seekable.length > 0, `${what}: something seekable`);
+            video.currentTime = time;
+        };
         if (!Number.isFinite(video.duration)) {
-            video.currentTime = 1e101;
+            await seek(1e101, 'the duration');
             await until(() => Number.isFinite(video.duration) && !video.seeking, 'the duration');
         }
         const duration = video.duration, middle = duration / 2;
-        video.currentTime = middle;
+        await seek(middle, 'the middle frame');
         await until(() => !video.seeking && video.readyState >= 2 && Math.abs(video.currentTime - middle) < 0.1,
                     'the middle frame');
         const copy = document.createElement('canvas');
